@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Korvan needs to build, run and test, when any is missing.
+set -euo pipefail
+packages=(
+    cmake ninja-build g++ ccache
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    fonts-ipafont-gothic fonts-noto-cjk
+    xvfb xdotool x11-utils xauth poppler-utils imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,150 @@
+#include "app/TMainForm.h"
+
+#include "platform/Guard.h"
+#include "platform/RichEdit.h"
+#include "tools/TNewForm.h"
+#include "tools/TPrintForm.h"
+#include "tools/TSearchForm.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString fileNamePart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+template <typename F> void TMainForm::run(F&& handler)
+{
+    guarded(m_dialogs, std::forward<F>(handler));
+}
+
+TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), Folder(folder), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Korvan"));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    setGeometry(282, 140, 388, 428);
+    if (!m_dialogs.parentWidget())
+        m_dialogs.setParentWidget(this);
+
+    OpenDialog1.filters = {QStringLiteral("txt (*.txt)"), QStringLiteral("txt/html (*.txt *.html *.htm)"),
+                           QStringLiteral("all (*)")};
+    SaveDialog1.filters = OpenDialog1.filters;
+    SaveDialog1.fileName = QStringLiteral("undef.txt");
+    FontDialog1Font = font;
+    FontDialog1Color = Qt::black;
+    ColorDialog1Color = Qt::black;
+
+    createControls();
+    createMainMenu();
+    createPopupMenus();
+    run([this] { FormCreate(); });
+    createToolWindows();
+}
+
+TMainForm::~TMainForm()
+{
+    if (m_dialogs.parentWidget() == this)
+        m_dialogs.setParentWidget(nullptr);
+}
+
+void TMainForm::createControls()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(25);
+    auto makeButton = [this](int left, const QString& caption, const char* name,
+                             void (TMainForm::*handler)()) {
+        auto* button = new QToolButton(Panel1);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(left, 1, 33, 22);
+        connect(button, &QToolButton::clicked, this, [this, handler] { run([&] { (this->*handler)(); }); });
+        return button;
+    };
+    NewButton = makeButton(0, QStringLiteral("新規"), "NewButton", &TMainForm::NewButtonClick);
+    LoadButton = makeButton(32, QStringLiteral("読込"), "LoadButton", &TMainForm::LoadButtonClick);
+    SaveButton = makeButton(64, QStringLiteral("保存"), "SaveButton", &TMainForm::SaveButtonClick);
+    SpeedButton4 = makeButton(96, QStringLiteral("検索"), "SpeedButton4", &TMainForm::SpeedButton4Click);
+    SpeedButton5 = makeButton(128, QStringLiteral("戻す"), "SpeedButton5", &TMainForm::SpeedButton5Click);
+    layout->addWidget(Panel1);
+
+    Splitter1 = new QSplitter(Qt::Vertical, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setOpaqueResize(false); // the border moves when the button is released
+    Splitter1->setChildrenCollapsible(false);
+
+    TextEdit = new RichEdit(Splitter1);
+    TextEdit->setObjectName(QStringLiteral("TextEdit"));
+    CommandEdit = new RichEdit(Splitter1);
+    CommandEdit->setObjectName(QStringLiteral("CommandEdit"));
+    CommandEdit->setMinimumHeight(30);
+    Splitter1->addWidget(TextEdit);
+    Splitter1->addWidget(CommandEdit);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({300, 83});
+    layout->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    // Only a scratch field for reading the clipboard; never shown.
+    ClpEdit = new QLineEdit(central);
+    ClpEdit->setObjectName(QStringLiteral("ClpEdit"));
+    ClpEdit->setGeometry(440, 0, 17, 20);
+    ClpEdit->hide();
+
+    setTabOrder(TextEdit, CommandEdit);
+    TextEdit->onMouseDown = [this](QMouseEvent* e) { run([&] { TextEditMouseDown(e); }); };
+    CommandEdit->onMouseDown = [this](QMouseEvent* e) { run([&] { CommandEditMouseDown(e); }); };
+    CommandEdit->onKeyDown = [this](QKeyEvent* e) { return CommandEditKeyDown(e); };
+    // The menus open only from the mouse-press handlers.
+    TextEdit->setContextMenuPolicy(Qt::PreventContextMenu);
+    CommandEdit->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    SaveTimer = new QTimer(this);
+    SaveTimer->setObjectName(QStringLiteral("SaveTimer"));
+    SaveTimer->setInterval(1000);
+    connect(SaveTimer, &QTimer::timeout, this, [this] { run([this] { SaveTimerTimer(); }); });
+    BackupTimer = new QTimer(this);
+    BackupTimer->setObjectName(QStringLiteral("BackupTimer"));
+    BackupTimer->setInterval(1000);
+    connect(BackupTimer, &QTimer::timeout, this, [this] { run([this] { BackupTimerTimer(); }); });
+}
+
+void TMainForm::createToolWindows()
+{
+    SearchForm = new TSearchForm(*this);
+    NewForm = new TNewForm(*this);
+    PrintForm = new TPrintForm(*this);
+}
+
+void TMainForm::setTitle()
+{
+    setWindowTitle(QStringLiteral("Korvan - ") + fileNamePart(Core.FileName));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    run([&] { mayClose = FormClose(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}

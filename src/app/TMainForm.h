@@ -1,0 +1,174 @@
+#pragma once
+
+#include "app/KorvanCore.h"
+#include "app/ProgramFolder.h"
+#include "platform/Dialogs.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class RichEdit;
+class TNewForm;
+class TPrintForm;
+class TSearchForm;
+
+// The main window: tool bar, text editor, splitter, command editor, menus and timers.
+//
+// The constructor builds the controls and menus and wires them to the handlers. The handlers
+// keep the names users of the design know; each is defined in the folder of the subsystem it
+// belongs to and stays short.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- state -----------------------------------------------------------------------------
+    EditorState State;
+    KorvanCore& Core = State.core;
+    const ProgramFolder Folder;
+    Dialogs& dialogs() const { return m_dialogs; }
+
+    // --- controls --------------------------------------------------------------------------
+    QWidget* Panel1 = nullptr;
+    QToolButton* NewButton = nullptr;
+    QToolButton* LoadButton = nullptr;
+    QToolButton* SaveButton = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    RichEdit* TextEdit = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    RichEdit* CommandEdit = nullptr;
+    QLineEdit* ClpEdit = nullptr;
+    QTimer* SaveTimer = nullptr;
+    QTimer* BackupTimer = nullptr;
+
+    // File dialogs keep their settings (and the save dialog its last name) between uses.
+    Dialogs::FileRequest OpenDialog1;
+    Dialogs::FileRequest SaveDialog1;
+    // Font and colour dialogs open on their last confirmed value.
+    QFont FontDialog1Font;
+    QColor FontDialog1Color;
+    QColor ColorDialog1Color;
+
+    // --- menus (object names as the design names them) -------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File = nullptr;
+    QAction *New = nullptr, *Load = nullptr, *Save = nullptr, *SaveAs = nullptr;
+    QAction *N6 = nullptr, *Print = nullptr, *N7 = nullptr, *Exit = nullptr;
+    QMenu* Show = nullptr;
+    QMenu *N8 = nullptr, *N9 = nullptr;
+    QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr;
+    QAction *N13 = nullptr, *N14 = nullptr, *N15 = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
+    QMenu* ViewClp = nullptr;
+    QAction* ViewClpv = nullptr;
+    QAction* N1 = nullptr;
+    std::array<QMenu*, 6> MemoryMenus{};  // Memory0, Memory1, M2, Memory3, Memory4, Memory5
+    std::array<QAction*, 6> CutSlot{};    // Cut0 .. Cut5
+    std::array<QAction*, 6> CopySlot{};   // Copy0 .. Copy5
+    std::array<QAction*, 6> PasteSlot{};  // Paste0 .. Paste5
+    std::array<QMenu*, 6> ViewSlot{};     // View0 .. View5
+    std::array<QAction*, 6> ViewSlotv{};  // View0v .. View5v
+    QAction* N4 = nullptr;
+    QMenu* Memo = nullptr;
+    QAction *WriteMemo = nullptr, *MemoRead = nullptr;
+    QMenu *Mark = nullptr, *Marking = nullptr, *Marked = nullptr;
+    std::array<QAction*, 3> MarkingItems{}; // Marking0 .. Marking2
+    std::array<QAction*, 3> MarkedItems{};  // Marked0 .. Marked2
+    QAction *N2 = nullptr, *AllSelect = nullptr, *N3 = nullptr, *Undo = nullptr;
+
+    QMenu* PopupMenu2 = nullptr;
+    QAction *Cut6 = nullptr, *Copy6 = nullptr, *Paste6 = nullptr, *Delete1 = nullptr;
+    QMenu* N17 = nullptr;
+    QAction *ViewClpv2 = nullptr, *N18 = nullptr, *N19 = nullptr;
+
+    // --- tool windows ----------------------------------------------------------------------
+    TSearchForm* SearchForm = nullptr;
+    TNewForm* NewForm = nullptr; // the newest viewer window
+    TPrintForm* PrintForm = nullptr;
+
+    // Sets the caption from FileName.
+    void setTitle();
+
+    // --- handlers --------------------------------------------------------------------------
+    void FormCreate();                      // app/Settings
+    bool FormClose();                       // app: true when the window may close
+
+    void NewButtonClick();                  // document/FileHandlers
+    void LoadButtonClick();
+    void SaveButtonClick();
+    void NewClick() { NewButtonClick(); }
+    void LoadClick() { LoadButtonClick(); }
+    void SaveClick() { SaveButtonClick(); }
+    void SaveAsClick();
+    void ExitClick();
+
+    void SaveTimerTimer();                  // document/BackupHandlers
+    void BackupTimerTimer();
+
+    bool CommandEditKeyDown(QKeyEvent* event); // command/: true consumes the key
+    void openViewerFor(const QString& commandResult); // tools/ViewerHandlers
+
+    void TextEditMouseDown(QMouseEvent* event);    // editing/ContextMenus
+    void CommandEditMouseDown(QMouseEvent* event);
+    void refreshPreviews();
+
+    void CutClick();                        // editing/ClipboardHandlers
+    void CopyClick();
+    void PasteClick();
+    void DeleteClick();
+    void Cut6Click();
+    void Copy6Click();
+    void Paste6Click();
+    void Delete1Click();
+    void cutToSlot(int slot);               // editing/SlotHandlers (Cut0Click .. Cut5Click)
+    void copyToSlot(int slot);              // Copy0Click .. Copy5Click
+    void pasteFromSlot(int slot);           // Paste0Click .. Paste5Click
+
+    void WriteMemoClick();                  // editing/MemoBookmarkHandlers
+    void MemoReadClick();
+    void markingClick(int bookmark);        // Marking0Click .. Marking2Click
+    void markedClick(int bookmark);         // Marked0Click .. Marked2Click
+    void AllSelectClick();
+    void UndoClick();
+    void N19Click();
+    void SpeedButton5Click();
+
+    void N10Click();                        // editing/AppearanceHandlers
+    void N11Click();
+    void N12Click();
+    void N13Click();
+    void N14Click();
+    void N15Click();
+
+    void SpeedButton4Click();               // tools/SearchHandlers
+    void PrintClick();                      // tools/PrintHandlers
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMainMenu();   // app/MainMenus
+    void createPopupMenus(); // app/MainMenus
+    void createToolWindows();
+    // Runs a handler inside the error guard.
+    template <typename F> void run(F&& handler);
+    QAction* addItem(QMenu* menu, const QString& caption, const char* name,
+                     void (TMainForm::*handler)() = nullptr);
+    QAction* addSeparator(QMenu* menu, const char* name);
+    QMenu* addSubmenu(QWidget* parent, const QString& caption, const char* name);
+
+    Dialogs& m_dialogs;
+};

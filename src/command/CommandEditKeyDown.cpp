@@ -1,0 +1,25 @@
+#include "app/TMainForm.h"
+
+#include "command/CommandContext.h"
+#include "command/CommandInterpreter.h"
+#include "platform/Guard.h"
+#include "platform/RichEdit.h"
+
+#include <QKeyEvent>
+
+bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    const bool ok = guarded(dialogs(), [this] {
+        CommandContext context{Core, *CommandEdit, *TextEdit, *SaveTimer, *BackupTimer, Folder,
+                               dialogs()};
+        const QString result = CommandInterpreter(context);
+        openViewerFor(result);
+    });
+    // After an error the command editor keeps its text as it was: the key is not handled.
+    if (!ok)
+        return true;
+    // The Enter key's own line break goes in at the caret, at the end of any output.
+    return false;
+}

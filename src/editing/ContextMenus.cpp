@@ -1,0 +1,5 @@
+#include "app/TMainForm.h"
+
+void TMainForm::TextEditMouseDown(QMouseEvent*) {}
+void TMainForm::CommandEditMouseDown(QMouseEvent*) {}
+void TMainForm::refreshPreviews() {}

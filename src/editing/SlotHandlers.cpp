@@ -1,0 +1,5 @@
+#include "app/TMainForm.h"
+
+void TMainForm::cutToSlot(int) {}
+void TMainForm::copyToSlot(int) {}
+void TMainForm::pasteFromSlot(int) {}

@@ -1,0 +1,195 @@
+#include "platform/Cp932.h"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr char16_t kNone = 0xFFFF;      // not a character here
+constexpr char16_t kEscapeBase = 0xF700; // U+F780..U+F7FF stand for bytes 0x80..0xFF
+
+struct Tables
+{
+    std::array<char16_t, 256> single{};   // kNone: lead byte or invalid
+    std::array<bool, 256> lead{};
+    std::vector<char16_t> pair;           // [lead << 8 | trail]
+    std::vector<quint16> encode;          // per BMP code point: 0 = none, <0x100 one byte
+    std::vector<quint8> encodeLength;     // 0 = cannot encode
+};
+
+class Converter
+{
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert CP932 on this system");
+    }
+    ~Converter() { iconv_close(m_cd); }
+    // Converts all of in, or returns -1.
+    int run(const char* in, size_t inLength, char* out, size_t outLength)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in);
+        char* dst = out;
+        size_t outLeft = outLength;
+        if (iconv(m_cd, &src, &inLength, &dst, &outLeft) == static_cast<size_t>(-1))
+            return -1;
+        return int(outLength - outLeft);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+std::unique_ptr<Tables> buildTables()
+{
+    auto t = std::make_unique<Tables>();
+    Converter toUtf16("UTF-16LE", "CP932");
+    char16_t out[4];
+    for (int b = 0; b < 256; ++b) {
+        const char in = char(b);
+        t->single[b] = kNone;
+        const int n = toUtf16.run(&in, 1, reinterpret_cast<char*>(out), sizeof out);
+        if (n == 2)
+            t->single[b] = out[0];
+        else if (n < 0 && errno == EINVAL)
+            t->lead[b] = true;
+    }
+    t->pair.assign(65536, kNone);
+    for (int lead = 0; lead < 256; ++lead) {
+        if (!t->lead[lead])
+            continue;
+        for (int trail = 0; trail < 256; ++trail) {
+            const char in[2] = {char(lead), char(trail)};
+            if (toUtf16.run(in, 2, reinterpret_cast<char*>(out), sizeof out) == 2)
+                t->pair[lead << 8 | trail] = out[0];
+        }
+    }
+    Converter fromUtf16("CP932", "UTF-16LE");
+    t->encode.assign(65536, 0);
+    t->encodeLength.assign(65536, 0);
+    char bytes[8];
+    for (int cp = 0; cp < 65536; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const char16_t in = char16_t(cp);
+        const int n = fromUtf16.run(reinterpret_cast<const char*>(&in), 2, bytes, sizeof bytes);
+        if (n == 1) {
+            t->encode[cp] = quint8(bytes[0]);
+            t->encodeLength[cp] = 1;
+        } else if (n == 2) {
+            t->encode[cp] = quint16(quint8(bytes[0]) << 8 | quint8(bytes[1]));
+            t->encodeLength[cp] = 2;
+        }
+    }
+    // The escapes of undecodable bytes go back to their byte.
+    for (int b = 0x80; b < 0x100; ++b) {
+        t->encode[kEscapeBase + b] = quint16(b);
+        t->encodeLength[kEscapeBase + b] = 1;
+    }
+    return t;
+}
+
+const Tables& tables()
+{
+    static const std::unique_ptr<Tables> instance = buildTables();
+    return *instance;
+}
+
+} // namespace
+
+namespace Cp932 {
+
+bool isEscapedByte(QChar c)
+{
+    return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF;
+}
+
+Decoded decode(QByteArrayView bytes)
+{
+    const Tables& t = tables();
+    Decoded result;
+    result.text.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(result.text.data());
+    qsizetype o = 0;
+    const auto* in = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint8 b = in[i];
+        if (b < 0x80 && t.single[b] == b) { // the common case first
+            out[o++] = b;
+            continue;
+        }
+        if (t.single[b] != kNone) {
+            out[o++] = t.single[b];
+            continue;
+        }
+        if (t.lead[b] && i + 1 < n) {
+            const char16_t c = t.pair[b << 8 | in[i + 1]];
+            if (c != kNone) {
+                out[o++] = c;
+                ++i;
+                continue;
+            }
+        }
+        // Keep the byte, and read whatever follows it afresh.
+        out[o++] = char16_t(kEscapeBase + b);
+        ++result.invalidBytes;
+    }
+    result.text.truncate(o);
+    return result;
+}
+
+Encoded encode(QStringView text)
+{
+    const Tables& t = tables();
+    Encoded result;
+    result.bytes.resize(text.size() * 2);
+    char* out = result.bytes.data();
+    qsizetype o = 0;
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80 && t.encodeLength[c] == 1) {
+            out[o++] = char(c);
+            continue;
+        }
+        switch (t.encodeLength[c]) {
+        case 1:
+            out[o++] = char(t.encode[c]);
+            break;
+        case 2:
+            out[o++] = char(t.encode[c] >> 8);
+            out[o++] = char(t.encode[c] & 0xFF);
+            break;
+        default:
+            result.bytes.truncate(o);
+            result.badIndex = i;
+            return result;
+        }
+    }
+    result.bytes.truncate(o);
+    return result;
+}
+
+qsizetype byteLength(QStringView text)
+{
+    const Tables& t = tables();
+    qsizetype total = 0;
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+            ++i; // one character outside the BMP, never encodable
+        total += t.encodeLength[c] ? t.encodeLength[c] : 1;
+    }
+    return total;
+}
+
+} // namespace Cp932

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-31J (CP932) on glibc's mapping, table driven.
+//
+// Bytes that are not CP932 are decoded to private-use characters U+F780..U+F7FF (one per byte,
+// outside CP932's own user-defined area) and encoded back to the same byte, so a file that is
+// not clean CP932 survives a round trip unchanged.
+namespace Cp932 {
+
+struct Decoded
+{
+    QString text;
+    qsizetype invalidBytes = 0;
+};
+
+struct Encoded
+{
+    QByteArray bytes;
+    // Index (in UTF-16 units) of the first character CP932 cannot encode; -1 when all encoded.
+    qsizetype badIndex = -1;
+};
+
+Decoded decode(QByteArrayView bytes);
+Encoded encode(QStringView text);
+
+// Bytes the text takes in CP932; a character that cannot be encoded counts one byte, as the
+// "?" a lossy conversion would put in its place.
+qsizetype byteLength(QStringView text);
+
+bool isEscapedByte(QChar c);
+
+} // namespace Cp932

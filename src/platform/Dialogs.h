@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// The one seam to the person at the keyboard: every question, message and dialog goes
+// through here, so tests can answer from a script and check exactly what was asked.
+class Dialogs
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+    enum class Buttons { YesNo, YesNoCancel };
+
+    struct FileRequest
+    {
+        QString caption;
+        QString directory;
+        QString fileName;      // initial name
+        QStringList filters;   // "txt (*.txt)", ...
+        int filterIndex = 0;   // the one selected at first
+    };
+
+    virtual ~Dialogs() = default;
+
+    // "確認" box with a question icon; Yes is the default. Escape answers Cancel, or No when
+    // there is no Cancel.
+    virtual Answer confirm(const QString& message, Buttons buttons) = 0;
+    // Simple box with an OK button, captioned "Korvan".
+    virtual void message(const QString& text) = 0;
+    // The standard error box: captioned "Korvan", error icon, OK.
+    virtual void error(const QString& text) = 0;
+
+    virtual std::optional<QString> openFileName(const FileRequest& request) = 0;
+    virtual std::optional<QString> saveFileName(const FileRequest& request) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont& initial, const QColor& initialColor,
+                                            QColor* chosenColor) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
+    // Printer dialogs: true when the user confirmed.
+    virtual bool printDialog(QPrinter& printer) = 0;
+    virtual bool printerSetup(QPrinter& printer) = 0;
+
+    // Widget that dialogs are centred on and made modal to; may be null.
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    QWidget* parentWidget() const { return m_parent; }
+
+private:
+    QWidget* m_parent = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "platform/QtDialogs.h"
+
+#include "platform/CopyableMessageBox.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPushButton>
+
+Dialogs::Answer QtDialogs::confirm(const QString& text, Buttons buttons)
+{
+    CopyableMessageBox box(QMessageBox::Question, QStringLiteral("確認"), text, parentWidget());
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    QPushButton* cancel = nullptr;
+    if (buttons == Buttons::YesNoCancel)
+        cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel ? cancel : no);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (cancel && box.clickedButton() != no)
+        return Answer::Cancel;
+    return Answer::No;
+}
+
+void QtDialogs::message(const QString& text)
+{
+    CopyableMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvan"), text, parentWidget());
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDialogs::error(const QString& text)
+{
+    CopyableMessageBox box(QMessageBox::Critical, QStringLiteral("Korvan"), text, parentWidget());
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+}
+
+namespace {
+QFileDialog* makeFileDialog(QWidget* parent, const Dialogs::FileRequest& request)
+{
+    auto* dialog = new QFileDialog(parent, request.caption, request.directory);
+    dialog->setNameFilters(request.filters);
+    if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
+        dialog->selectNameFilter(request.filters.at(request.filterIndex));
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
+}
+} // namespace
+
+std::optional<QString> QtDialogs::openFileName(const FileRequest& request)
+{
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(parentWidget(), request));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::saveFileName(const FileRequest& request)
+{
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(parentWidget(), request));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The program asks its own overwrite question.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
+std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const QColor&, QColor*)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parentWidget());
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor& initial)
+{
+    const QColor color = QColorDialog::getColor(initial, parentWidget());
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+bool QtDialogs::printDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parentWidget());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::printerSetup(QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, parentWidget());
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+// The editor control the rest of the program works with.
+//
+// Positions and lengths are editor positions: every character counts 1 and every line break
+// counts 2 (CR LF), so text() indexes are editor positions. A position that falls between the
+// CR and the LF of a break counts as after the break (the start of the next line).
+//
+// "Outside undo" operations (replaceSelection, clear, addLine, setText) clear the undo history,
+// so undo can never bring their text back nor land at a wrong position.
+class RichEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    // The text with CR LF line breaks; cached until the next change.
+    const QString& text() const;
+    qsizetype length() const;
+    // Replaces the whole text (CR LF, LF or CR breaks), clears undo and the modified flag.
+    void setText(const QString& text);
+    // Empties the editor and clears the modified flag.
+    void clearText();
+    // Adds s as a new last line, followed by a line break.
+    void addLine(const QString& s);
+
+    // First occurrence of s starting at or after from; -1 when none.
+    qsizetype find(const QString& s, qsizetype from) const;
+    // Text between two positions, whichever is smaller being the start.
+    QString textBetween(qsizetype a, qsizetype b) const;
+
+    qsizetype selStart() const;
+    qsizetype selLength() const;
+    QString selectedText() const;
+    // Selects length characters from start (the caret ends at the far end).
+    void setSelection(qsizetype start, qsizetype length);
+    void setCaret(qsizetype position) { setSelection(position, 0); }
+    void selectAllText();
+    // Replaces the selection outside undo; the caret ends behind the inserted text.
+    void replaceSelection(const QString& s);
+
+    // The line list: display lines when word wrap is on; a last empty line is not counted.
+    int lineCount() const;
+    // The same without word wrap: lines as separated by line breaks.
+    int logicalLineCount() const;
+    QStringList lines() const;
+
+    bool wordWrap() const;
+    void setWordWrap(bool on);
+    Qt::Alignment alignment() const;
+    void setAlignment(Qt::Alignment alignment);
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // Conversions between editor positions and QTextDocument positions, O(log n).
+    int toDocumentPosition(qsizetype position) const;
+    qsizetype toEditorPosition(int documentPosition) const;
+
+    // Key-down hook: return true to consume the key.
+    std::function<bool(QKeyEvent*)> onKeyDown;
+    // Mouse-press hook, called before the control handles the press.
+    std::function<void(QMouseEvent*)> onMouseDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    template <typename F> void withoutUndo(F&& edit);
+    void invalidate() { m_cacheValid = false; }
+
+    mutable QString m_text;
+    mutable bool m_cacheValid = false;
+};
