@@ -1,14 +1,148 @@
 #include "document/DocumentFile.h"
 
+#include "platform/Cp932.h"
 #include "platform/RichEdit.h"
+#include "platform/RtfReader.h"
 
-// Placeholder until the document file format lands.
-qsizetype loadDocumentFile(RichEdit&, const QString& path)
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Editor positions are int inside the text control; one byte never makes more than one
+// character, so this keeps every position in range.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+QString cannotOpen(const QString& path)
 {
-    throw PlatformError(QStringLiteral("ファイル %1 は開けません").arg(path));
+    return QStringLiteral("ファイル %1 は開けません").arg(path);
 }
 
-void writeDocumentFile(const QString& path, const QString&)
+QString cannotWrite(const QString& path)
 {
-    throw PlatformError(QStringLiteral("%1 に書き込めません").arg(path));
+    return QStringLiteral("%1 に書き込めません").arg(path);
+}
+
+// CR CR LF (as an old text-mode writer stored a break), CR LF, LF and a lone CR each become
+// one "\n", in place.
+void normalizeBreaks(QString& text)
+{
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c != u'\r') {
+            d[o++] = c;
+            continue;
+        }
+        if (i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        else if (i + 2 < n && d[i + 1] == u'\r' && d[i + 2] == u'\n')
+            i += 2;
+        d[o++] = u'\n';
+    }
+    text.truncate(o);
+}
+
+// Every LF not already preceded by CR gets one; CR and LF never occur inside a CP932 pair.
+QByteArray withCrLf(QByteArray bytes)
+{
+    qsizetype lone = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            ++lone;
+    if (lone == 0)
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + lone);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
+{
+    char32_t code = text[index].unicode();
+    qsizetype units = 1;
+    if (QChar::isHighSurrogate(code) && index + 1 < text.size() &&
+        text[index + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[index], text[index + 1]);
+        units = 2;
+    }
+    // Line and editor position: a lone LF counts as a break of two, like CR LF.
+    qsizetype line = 1;
+    qsizetype position = index;
+    for (qsizetype i = 0; i < index; ++i) {
+        if (text[i] != u'\n')
+            continue;
+        ++line;
+        if (i == 0 || text[i - 1] != u'\r')
+            ++position;
+    }
+    const QString shown = text.mid(index, units).toString();
+    const QString message =
+        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
+                       "ファイルは書き込まれていません。")
+            .arg(QString::number(line), shown,
+                 QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
+    throw UnencodableError(message, position);
+}
+
+} // namespace
+
+qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(cannotOpen(path));
+    if (file.size() > kMaxFileBytes)
+        throw PlatformError(QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(cannotOpen(path));
+    file.close();
+
+    if (bytes.startsWith("{\\rtf")) {
+        if (const std::optional<RtfDocument> rtf = readRtf(bytes)) {
+            loadRtf(edit, *rtf);
+            return 0;
+        }
+    }
+    Cp932::Decoded decoded = Cp932::decode(bytes);
+    normalizeBreaks(decoded.text);
+    edit.setText(decoded.text);
+    return decoded.invalidBytes;
+}
+
+void writeDocumentFile(const QString& path, const QString& text)
+{
+    const Cp932::Encoded encoded = Cp932::encode(text);
+    if (encoded.badIndex >= 0)
+        throwUnencodable(text, encoded.badIndex);
+    const QByteArray bytes = withCrLf(encoded.bytes);
+
+    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir() &&
+        !(existing.permissions() & QFileDevice::WriteOwner))
+        throw PlatformError(cannotWrite(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PlatformError(cannotWrite(path));
+}
+
+void writeEditorDocument(RichEdit& edit, const QString& path)
+{
+    try {
+        writeDocumentFile(path, edit.text());
+    } catch (const UnencodableError& e) {
+        edit.setCaret(e.position());
+        edit.setFocus();
+        throw;
+    }
 }

@@ -31,3 +31,7 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path);
 // file stays as it was unless the new one is complete. Throws UnencodableError before
 // touching anything, or PlatformError "%s に書き込めません" with the path.
 void writeDocumentFile(const QString& path, const QString& text);
+
+// Writes the editor's text to path as writeDocumentFile does; when a character cannot be
+// encoded, the caret is put on it before the error goes on.
+void writeEditorDocument(RichEdit& edit, const QString& path);
