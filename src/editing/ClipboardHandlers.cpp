@@ -1,10 +1,51 @@
 #include "app/TMainForm.h"
 
-void TMainForm::CutClick() {}
-void TMainForm::CopyClick() {}
-void TMainForm::PasteClick() {}
-void TMainForm::DeleteClick() {}
-void TMainForm::Cut6Click() {}
-void TMainForm::Copy6Click() {}
-void TMainForm::Paste6Click() {}
-void TMainForm::Delete1Click() {}
+#include "editing/EditingAids.h"
+#include "platform/RichEdit.h"
+
+void replaceSelectionFromMenu(RichEdit& edit, const QString& s)
+{
+    if (edit.isReadOnly() || (s.isEmpty() && !edit.textCursor().hasSelection()))
+        return;
+    edit.replaceSelection(s);
+}
+
+void TMainForm::CutClick()
+{
+    TextEdit->cut();
+}
+
+void TMainForm::CopyClick()
+{
+    TextEdit->copy();
+}
+
+void TMainForm::PasteClick()
+{
+    TextEdit->paste();
+}
+
+void TMainForm::DeleteClick()
+{
+    replaceSelectionFromMenu(*TextEdit, QString());
+}
+
+void TMainForm::Cut6Click()
+{
+    CommandEdit->cut();
+}
+
+void TMainForm::Copy6Click()
+{
+    CommandEdit->copy();
+}
+
+void TMainForm::Paste6Click()
+{
+    CommandEdit->paste();
+}
+
+void TMainForm::Delete1Click()
+{
+    replaceSelectionFromMenu(*CommandEdit, QString());
+}

@@ -1,5 +1,22 @@
 #include "app/TMainForm.h"
 
-void TMainForm::cutToSlot(int) {}
-void TMainForm::copyToSlot(int) {}
-void TMainForm::pasteFromSlot(int) {}
+#include "editing/EditingAids.h"
+#include "platform/RichEdit.h"
+
+void TMainForm::cutToSlot(int slot)
+{
+    if (TextEdit->isReadOnly())
+        return; // like the control's own cut, which neither copies nor removes here
+    copyToSlot(slot);
+    replaceSelectionFromMenu(*TextEdit, QString());
+}
+
+void TMainForm::copyToSlot(int slot)
+{
+    Core.MemorySlots[slot] = TextEdit->selectedText();
+}
+
+void TMainForm::pasteFromSlot(int slot)
+{
+    replaceSelectionFromMenu(*TextEdit, Core.MemorySlots[slot]);
+}

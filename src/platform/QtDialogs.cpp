@@ -2,10 +2,13 @@
 
 #include "platform/CopyableMessageBox.h"
 
+#include <QBoxLayout>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPageSetupDialog>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPushButton>
 
@@ -76,13 +79,54 @@ std::optional<QString> QtDialogs::saveFileName(const FileRequest& request)
     return dialog->selectedFiles().constFirst();
 }
 
-std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const QColor&, QColor*)
+namespace {
+QIcon swatch(const QColor& color)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parentWidget());
-    if (!ok)
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+} // namespace
+
+// Qt's font dialog has no colour, so it is shown inside a dialog that adds one.
+std::optional<QFont> QtDialogs::chooseFont(const QFont& initial, const QColor& initialColor,
+                                           QColor* chosenColor)
+{
+    QDialog dialog(parentWidget());
+    dialog.setWindowTitle(QStringLiteral("フォント"));
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    // Escape inside the embedded dialog would only hide it.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+
+    QColor color = initialColor;
+    auto* colorButton = new QPushButton(swatch(color), QStringLiteral("色(&C)..."), &dialog);
+    colorButton->setObjectName(QStringLiteral("fontColorButton"));
+    colorButton->setAutoDefault(false);
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor picked = QColorDialog::getColor(color, &dialog);
+        if (picked.isValid()) {
+            color = picked;
+            colorButton->setIcon(swatch(color));
+        }
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(colorButton);
+    row->addStretch();
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    if (chosenColor)
+        *chosenColor = color;
+    return fonts->currentFont();
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial)
