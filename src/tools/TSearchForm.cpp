@@ -1,9 +1,175 @@
 #include "tools/TSearchForm.h"
 
 #include "app/TMainForm.h"
+#include "platform/Guard.h"
+#include "platform/RichEdit.h"
+#include "tools/ReplaceAll.h"
 
-TSearchForm::TSearchForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_mainForm(mainForm)
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace {
+
+// The box's whole text with the given line break; the editor's text uses CR LF.
+QString memoText(const QPlainTextEdit* memo, const QString& lineBreak)
+{
+    QString t = memo->document()->toRawText();
+    t.replace(QChar::ParagraphSeparator, lineBreak);
+    return t;
+}
+
+QString editorText(const QPlainTextEdit* memo)
+{
+    return memoText(memo, QStringLiteral("\r\n"));
+}
+
+QString shownText(const QPlainTextEdit* memo)
+{
+    return memoText(memo, QStringLiteral("\n"));
+}
+
+} // namespace
+
+TSearchForm::TSearchForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Tool), m_mainForm(mainForm)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Korvan Search"));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(329, 201);
+    move(107, 250);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("検索文字列"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 8, 313, 89);
+    SearchMemo = addMemo(GroupBox1, "SearchMemo");
+    SpeedButton3 = addButton(GroupBox1, 184, 49, QStringLiteral("頭出し"), "SpeedButton3",
+                             &TSearchForm::SpeedButton3Click);
+    SpeedButton1 = addButton(GroupBox1, 232, 73, QStringLiteral("順方向検索"), "SpeedButton1",
+                             &TSearchForm::SpeedButton1Click);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("置換文字列"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(8, 104, 313, 89);
+    NewMemo = addMemo(GroupBox2, "NewMemo");
+    SpeedButton2 = addButton(GroupBox2, 160, 73, QStringLiteral("個別置換"), "SpeedButton2",
+                             &TSearchForm::SpeedButton2Click);
+    SpeedButton4 = addButton(GroupBox2, 232, 73, QStringLiteral("一括置換"), "SpeedButton4",
+                             &TSearchForm::SpeedButton4Click);
+
+    setTabOrder(SearchMemo, NewMemo);
+}
+
+QPlainTextEdit* TSearchForm::addMemo(QGroupBox* box, const char* name)
+{
+    auto* memo = new QPlainTextEdit(box);
+    memo->setObjectName(QLatin1String(name));
+    memo->setGeometry(8, 16, 297, 33);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QToolButton* TSearchForm::addButton(QGroupBox* box, int left, int width, const QString& caption,
+                                    const char* name, void (TSearchForm::*handler)())
+{
+    auto* button = new QToolButton(box);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(left, 56, width, 22);
+    connect(button, &QToolButton::clicked, this,
+            [this, handler] { guarded(m_mainForm.dialogs(), [&] { (this->*handler)(); }); });
+    return button;
+}
+
+void TSearchForm::showEvent(QShowEvent* event)
+{
+    // Only a real change of visibility, not a restore from minimised.
+    if (!event->spontaneous())
+        guarded(m_mainForm.dialogs(), [this] { FormShow(); });
+    QWidget::showEvent(event);
+}
+
+void TSearchForm::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        guarded(m_mainForm.dialogs(), [this] { FormHide(); });
+    QWidget::hideEvent(event);
+}
+
+// Overrides the place the window system picks at the first show.
+void TSearchForm::FormShow()
+{
+    move(m_mainForm.State.SearchFormLeft, m_mainForm.State.SearchFormTop);
+}
+
+void TSearchForm::FormHide()
+{
+    m_mainForm.State.SearchFormTop = y();
+    m_mainForm.State.SearchFormLeft = x();
+}
+
+void TSearchForm::focusEditor()
+{
+    m_mainForm.activateWindow();
+    m_mainForm.TextEdit->setFocus();
+}
+
+void TSearchForm::SpeedButton1Click()
+{
+    RichEdit& edit = *m_mainForm.TextEdit;
+    const QString search = editorText(SearchMemo);
+    const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
+    if (at < 0) {
+        m_mainForm.dialogs().message(QStringLiteral("「") + shownText(SearchMemo) +
+                                     QStringLiteral("」は見つかりませんでした。"));
+        return;
+    }
+    focusEditor();
+    edit.setSelection(at, search.size());
+}
+
+void TSearchForm::SpeedButton3Click()
+{
+    m_mainForm.TextEdit->setCaret(0);
+}
+
+void TSearchForm::SpeedButton2Click()
+{
+    RichEdit& edit = *m_mainForm.TextEdit;
+    const QString search = editorText(SearchMemo);
+    const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
+    if (at < 0) {
+        m_mainForm.dialogs().message(QStringLiteral("「") + shownText(SearchMemo) +
+                                     QStringLiteral("」から「") + shownText(NewMemo) +
+                                     QStringLiteral("」への置換は完了しました。"));
+        return;
+    }
+    focusEditor();
+    edit.setSelection(at, search.size());
+    edit.replaceSelection(editorText(NewMemo));
+}
+
+void TSearchForm::SpeedButton4Click()
+{
+    RichEdit& edit = *m_mainForm.TextEdit;
+    const ReplaceAllResult result = replaceAll(edit.text(), edit.selStart(), edit.selLength(),
+                                               editorText(SearchMemo), editorText(NewMemo));
+    if (result.count == 0)
+        return;
+    focusEditor();
+    // Replacing a text by itself leaves the document, its undo and its modified flag alone.
+    if (QStringView(edit.text()).mid(result.changeStart, result.changeLength) !=
+        result.changeText) {
+        edit.setSelection(result.changeStart, result.changeLength);
+        edit.replaceSelection(result.changeText);
+    }
+    edit.setSelection(result.selStart, result.selLength);
 }
