@@ -37,13 +37,16 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QByteArray();
         QTest::newRow("trailing break kept, nothing added") << u"a\r\n"_qs << QByteArray("a\r\n");
         QTest::newRow("Japanese") << u"日本語\r\nテスト"_qs
-                                  << QByteArray("\x93\xFA\x96\x7B\x8C\xEA\r\n\x83\x65\x83\x58\x83\x67");
+                                  << QByteArray(
+                                         "\x93\xFA\x96\x7B\x8C\xEA\r\n\x83\x65\x83\x58\x83\x67");
         QTest::newRow("half-width kana") << u"ｱｲ"_qs << QByteArray("\xB1\xB2");
-        QTest::newRow("fullwidth tilde and wave dash") << u"～〜"_qs << QByteArray("\x81\x60\x81\x60");
+        QTest::newRow("fullwidth tilde and wave dash")
+            << u"～〜"_qs << QByteArray("\x81\x60\x81\x60");
         QTest::newRow("backslash and yen") << u"\\¥"_qs << QByteArray("\\\\");
         QTest::newRow("NEC special") << u"①㈱"_qs << QByteArray("\x87\x40\x87\x8A");
         QTest::newRow("user-defined area") << u"\uE000"_qs << QByteArray("\xF0\x40");
-        QTest::newRow("control bytes unchanged") << u"\x1A\x1C\x7F\t"_qs << QByteArray("\x1A\x1C\x7F\t");
+        QTest::newRow("control bytes unchanged")
+            << u"\x1A\x1C\x7F\t"_qs << QByteArray("\x1A\x1C\x7F\t");
     }
     void writesCp932WithCrLf()
     {
@@ -64,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("CR LF") << QByteArray("a\r\nb") << u"a\r\nb"_qs << 2;
         QTest::newRow("LF") << QByteArray("a\nb") << u"a\r\nb"_qs << 2;
         QTest::newRow("CR") << QByteArray("a\rb") << u"a\r\nb"_qs << 2;
-        QTest::newRow("mixed") << QByteArray("a\r\r\nb\nc\rd\r\ne") << u"a\r\nb\r\nc\r\nd\r\ne"_qs << 5;
+        QTest::newRow("mixed") << QByteArray("a\r\r\nb\nc\rd\r\ne") << u"a\r\nb\r\nc\r\nd\r\ne"_qs
+                               << 5;
         QTest::newRow("two lone CR") << QByteArray("a\r\rb") << u"a\r\n\r\nb"_qs << 3;
         QTest::newRow("break at the end") << QByteArray("a\r\r\n") << u"a\r\n"_qs << 1;
         QTest::newRow("Japanese") << QByteArray("\x93\xFA\x96\x7B\r\r\n\x8C\xEA")
@@ -136,7 +140,8 @@ private Q_SLOTS:
                 const Cp932::Encoded back = Cp932::encode(text);
                 QCOMPARE(back.badIndex, qsizetype(-1));
                 if (back.bytes != bytes && Cp932::decode(back.bytes).text != text)
-                    QFAIL(qPrintable(QStringLiteral("%1 %2 changes").arg(lead, 2, 16).arg(trail, 2, 16)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 %2 changes").arg(lead, 2, 16).arg(trail, 2, 16)));
             }
         }
     }
@@ -146,12 +151,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
         QTest::addColumn<qsizetype>("position");
-        QTest::newRow("emoji") << u"ab\r\ncd😀"_qs << u"2 行目の文字「😀」(U+1F600)"_qs << qsizetype(6);
-        QTest::newRow("accented letter") << u"é"_qs << u"1 行目の文字「é」(U+00E9)"_qs << qsizetype(0);
-        QTest::newRow("Korean") << u"a\r\n\r\nx한"_qs << u"3 行目の文字「한」(U+D55C)"_qs << qsizetype(6);
+        QTest::newRow("emoji") << u"ab\r\ncd😀"_qs << u"2 行目の文字「😀」(U+1F600)"_qs
+                               << qsizetype(6);
+        QTest::newRow("accented letter")
+            << u"é"_qs << u"1 行目の文字「é」(U+00E9)"_qs << qsizetype(0);
+        QTest::newRow("Korean") << u"a\r\n\r\nx한"_qs << u"3 行目の文字「한」(U+D55C)"_qs
+                                << qsizetype(6);
         QTest::newRow("LF text, position as in the editor")
             << u"a\nb\nc\u2603"_qs << u"3 行目の文字「☃」(U+2603)"_qs << qsizetype(7);
-        QTest::newRow("lone surrogate") << u"x"_qs + QChar(0xD800) << u"(U+D800)"_qs << qsizetype(1);
+        QTest::newRow("lone surrogate")
+            << u"x"_qs + QChar(0xD800) << u"(U+D800)"_qs << qsizetype(1);
     }
     void unencodableRefused()
     {
@@ -197,7 +206,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         write(path(u"plain"_qs), "plain");
         write(path(u"readonly.txt"_qs), "protected");
-        QFile::setPermissions(path(u"readonly.txt"_qs), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QFile::setPermissions(path(u"readonly.txt"_qs),
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         QDir(m_dir.path()).mkpath(u"folder"_qs);
         const QString p = path(target);
         try {
@@ -209,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(read(path(u"plain"_qs)), QByteArray("plain"));
         QCOMPARE(read(path(u"readonly.txt"_qs)), QByteArray("protected"));
         QVERIFY(QFileInfo(path(u"folder"_qs)).isDir());
-        QFile::setPermissions(path(u"readonly.txt"_qs), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(path(u"readonly.txt"_qs),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void rewriteKeepsPermissions()
