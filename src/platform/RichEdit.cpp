@@ -53,6 +53,8 @@ template <typename F> void RichEdit::withoutUndo(F&& edit)
 
 void RichEdit::setText(const QString& text)
 {
+    // setPlainText gives the new text the caret's format, which may be a loaded RTF run's.
+    setCurrentCharFormat(QTextCharFormat());
     setPlainText(text);
     document()->clearUndoRedoStacks();
     setModified(false);
@@ -62,6 +64,7 @@ void RichEdit::setText(const QString& text)
 void RichEdit::clearText()
 {
     withoutUndo([this] { document()->clear(); });
+    setCurrentCharFormat(QTextCharFormat());
     setModified(false);
 }
 

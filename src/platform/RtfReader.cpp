@@ -1,17 +1,28 @@
 #include "platform/RtfReader.h"
 
 #include "platform/RichEdit.h"
+#include "platform/RtfParser.h"
 
-// Not written yet: every file reads as plain text until the reader lands.
-std::optional<RtfDocument> readRtf(QByteArrayView)
+#include <QTextCursor>
+#include <QTextDocument>
+
+std::optional<RtfDocument> readRtf(QByteArrayView bytes)
 {
-    return std::nullopt;
+    return RtfParser(bytes).parse();
 }
 
 void loadRtf(RichEdit& edit, const RtfDocument& document)
 {
-    QString text;
+    edit.setText(QString());
+    QTextDocument* doc = edit.document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     for (const RtfRun& run : document.runs)
-        text += run.text;
-    edit.setText(text);
+        cursor.insertText(run.text, run.format); // "\n" starts a new block
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    doc->clearUndoRedoStacks();
+    edit.setModified(false);
+    edit.moveCursor(QTextCursor::Start);
 }

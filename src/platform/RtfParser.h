@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/RtfCodepage.h"
+#include "platform/RtfReader.h"
+
+#include <QColor>
+#include <QHash>
+#include <string_view>
+#include <vector>
+
+// One pass over the bytes of an RTF file. Every input is bounded: group depth, control-word and
+// parameter length, \bin lengths, and the counts of fonts and colours; overlong words and too
+// deep nesting make the whole file unreadable as RTF rather than guessed at.
+class RtfParser
+{
+public:
+    static constexpr int kMaxDepth = 512;
+    static constexpr int kMaxWordLength = 32;
+    static constexpr int kMaxParameterDigits = 10;
+    static constexpr int kMaxFonts = 4096;
+    static constexpr int kMaxColors = 4096;
+
+    explicit RtfParser(QByteArrayView bytes) : m_bytes(bytes) {}
+    std::optional<RtfDocument> parse();
+
+private:
+    enum class Destination { Text, Skip, FontTable, ColorTable };
+    struct State
+    {
+        QTextCharFormat format;
+        int font = -1;    // -1: the default font
+        int codepage = 0; // 0: the document's code page
+        int unicodeSkip = 1;
+        Destination destination = Destination::Text;
+    };
+    struct Font
+    {
+        QString name;
+        int codepage = 0;
+    };
+
+    bool readControl();
+    void controlWord(std::string_view word, bool hasParameter, int parameter);
+    void controlSymbol(char c);
+    void closeGroup();
+    bool skipFallback();
+    void skipBinary(int length);
+
+    void textByte(char c);
+    void unicodeChar(char16_t c);
+    void appendText(const QString& s);
+    void flushBytes();
+    void flushAll();
+
+    void selectFont(State& state, int number);
+    void commitFont();
+    int fontEntryCodepage() const;
+    void commitColor();
+    QColor color(int index) const;
+
+    State& state() { return m_stack.back(); }
+
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+    std::vector<State> m_stack;
+    RtfDocument m_document;
+    bool m_formatChanged = true;
+    int m_fallbackLeft = 0;     // characters still to skip after \uN
+    char16_t m_pendingHigh = 0; // a high surrogate waiting for its low half
+    QByteArray m_pendingBytes;  // 8-bit text not yet decoded, all in the current state's font
+    RtfDecoder m_decoder;
+
+    int m_documentCodepage = 932; // the ANSI code page of the platform the format came from
+    int m_defaultFont = -1;
+    QHash<int, Font> m_fonts;
+    int m_fontNumber = -1; // the font table entry being read
+    int m_fontCharset = 1;
+    int m_fontCodepage = 0;
+    QByteArray m_fontNameBytes;
+    QString m_fontName;
+
+    std::vector<QColor> m_colors;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colorGiven = false;
+};
