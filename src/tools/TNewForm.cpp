@@ -1,9 +1,77 @@
 #include "tools/TNewForm.h"
 
 #include "app/TMainForm.h"
+#include "platform/RichEdit.h"
+#include "platform/WindowBounds.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 TNewForm::TNewForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_mainForm(mainForm)
 {
     setObjectName(QStringLiteral("NewForm"));
-    setWindowTitle(QStringLiteral(""));
+    setWindowTitle(QStringLiteral("Krvan"));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setOuterBounds(*this, QRect(623, 148, 419, 441));
+
+    NewEdit = new RichEdit(this);
+    NewEdit->setObjectName(QStringLiteral("NewEdit"));
+    NewEdit->setReadOnly(true);
+    // Read-only still lets the reader move, select and copy with the keyboard.
+    NewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    NewEdit->setWordWrap(true);
+    NewEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long command list must stay readable with the mouse.
+    NewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(NewEdit);
+}
+
+void TNewForm::FormShow()
+{
+    TNewForm* current = m_mainForm.NewForm;
+    if (!current)
+        return;
+    const EditorState& s = m_mainForm.State;
+    setOuterBounds(*current, QRect(s.NewFormLeft, s.NewFormTop, s.NewFormWidth, s.NewFormHeight),
+                   &m_mainForm);
+}
+
+void TNewForm::FormHide()
+{
+    const TNewForm* current = m_mainForm.NewForm;
+    if (!current)
+        return;
+    const QRect bounds = outerBounds(*current);
+    EditorState& s = m_mainForm.State;
+    s.NewFormTop = bounds.top();
+    s.NewFormLeft = bounds.left();
+    s.NewFormWidth = bounds.width();
+    s.NewFormHeight = bounds.height();
+}
+
+// Minimising and restoring reach us as spontaneous events; only real shows and closes count.
+void TNewForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TNewForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    FormHide();
+    // A closed viewer is never shown again: let its text go rather than hold it to the exit.
+    NewEdit->clearText();
 }
