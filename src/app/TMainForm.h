@@ -2,6 +2,7 @@
 
 #include "app/KorvanCore.h"
 #include "app/ProgramFolder.h"
+#include "document/TickWriter.h"
 #include "platform/Dialogs.h"
 
 #include <QMainWindow>
@@ -171,4 +172,7 @@ private:
     QMenu* addSubmenu(QWidget* parent, const QString& caption, const char* name);
 
     Dialogs& m_dialogs;
+    // Each timer reports a failing write once, not at every tick.
+    TickWriter m_saveTicks;
+    TickWriter m_backupTicks;
 };
