@@ -29,8 +29,18 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
 const QString& RichEdit::text() const
 {
     if (!m_cacheValid) {
-        m_text = document()->toRawText();
-        m_text.replace(QChar::ParagraphSeparator, kBreak);
+        // One pass: QString::replace by a longer text moves the tail again for every 1,024
+        // breaks, which grows with the square of the document.
+        const QString raw = document()->toRawText();
+        m_text.clear();
+        m_text.reserve(raw.size() + document()->blockCount());
+        qsizetype from = 0;
+        for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0;
+             from = at + 1) {
+            m_text.append(QStringView(raw).mid(from, at - from));
+            m_text.append(kBreak);
+        }
+        m_text.append(QStringView(raw).mid(from));
         m_cacheValid = true;
     }
     return m_text;
