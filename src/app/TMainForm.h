@@ -108,6 +108,9 @@ public:
 
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
+    void openDocument(const QString& path); // LoadButtonClick once a file is chosen
+    // The file named on the command line: opened as "読込" would, errors shown in the guard.
+    void openAtStart(const QString& path);
     void SaveButtonClick();
     void NewClick() { NewButtonClick(); }
     void LoadClick() { LoadButtonClick(); }

@@ -5,6 +5,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n");
@@ -267,9 +268,15 @@ qsizetype RichEdit::toEditorPosition(int documentPosition) const
     return qsizetype(documentPosition) + (block.isValid() ? block.blockNumber() : 0);
 }
 
+bool RichEdit::isComposing() const
+{
+    const QTextLayout* layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (onKeyDown && onKeyDown(event))
+    if (onKeyDown && !isComposing() && onKeyDown(event))
         return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ShiftModifier)) {
