@@ -4,6 +4,8 @@
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <optional>
 
 namespace {
@@ -30,6 +32,37 @@ void selectRange(RichEdit& edit, bool all, std::optional<qint32> count)
     edit.setSelection(from, start - from);
 }
 
+// The control's own clipboard operations, as plain text only: building the rich formats of
+// a large selection takes Qt seconds, and nothing here reads them. Edits go through the
+// control's cursor, so cut and paste stay undoable.
+void copySelection(RichEdit& edit)
+{
+    const QTextCursor cursor = edit.textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void cutSelection(RichEdit& edit)
+{
+    copySelection(edit);
+    QTextCursor cursor = edit.textCursor();
+    cursor.removeSelectedText();
+    edit.setTextCursor(cursor);
+}
+
+void pasteClipboard(RichEdit& edit)
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = edit.textCursor();
+    cursor.insertText(text);
+    edit.setTextCursor(cursor);
+}
+
 CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOperation op)
 {
     const bool all = !call.bare && call.arg1 == u"all";
@@ -43,13 +76,13 @@ CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOpe
     selectRange(edit, all, count);
     switch (op) {
     case EditOperation::Copy:
-        edit.copy();
+        copySelection(edit);
         break;
     case EditOperation::Cut:
-        edit.cut();
+        cutSelection(edit);
         break;
     case EditOperation::Paste:
-        edit.paste();
+        pasteClipboard(edit);
         break;
     case EditOperation::Delete:
         // An empty range changes nothing, so the document is not marked modified either.
@@ -57,8 +90,8 @@ CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOpe
             edit.replaceSelection(QString());
         break;
     }
-    context.commandEdit.clearText();
-    context.commandEdit.paste();
+    context.commandEdit.setText(QGuiApplication::clipboard()->text());
+    context.commandEdit.moveCursor(QTextCursor::End);
     return CommandOutcome::Ran;
 }
 

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void ranges();
     void badCount_data();
     void badCount();
+    void pasteText_data();
+    void pasteText();
     void undo_data();
     void undo();
     void readOnlyDocument_data();
@@ -175,6 +177,40 @@ void TestEditCommands::badCount()
     QCOMPARE(f.text().selLength(), 2);
     QCOMPARE(clipboard(), QStringLiteral("CLIP"));
     QCOMPARE(f.command().text(), command);
+}
+
+void TestEditCommands::pasteText_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("documentAfter");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("CR LF") << "x\r\ny"
+                           << "abx\r\nycd"
+                           << "x\r\ny";
+    QTest::newRow("LF") << "x\ny"
+                        << "abx\r\nycd"
+                        << "x\r\ny";
+    QTest::newRow("CR") << "x\ry"
+                        << "abx\r\nycd"
+                        << "x\r\ny";
+    QTest::newRow("empty clipboard") << ""
+                                     << "abcd"
+                                     << "";
+}
+
+// Text other programs put on the clipboard, pasted at the caret after "ab".
+void TestEditCommands::pasteText()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, documentAfter);
+    QFETCH(QString, output);
+    MainFormFixture f;
+    f.text().setText(QStringLiteral("abcd"));
+    f.text().setCaret(2);
+    setClipboard(clipboard);
+    f.runCommand(QStringLiteral("paste>>"));
+    QCOMPARE(f.document(), documentAfter);
+    QCOMPARE(f.output(), output);
 }
 
 void TestEditCommands::undo_data()
