@@ -85,6 +85,7 @@ private Q_SLOTS:
     void firstStart();
     void readsKeys_data();
     void readsKeys();
+    void defaltMeansTheDefaultBackupPath();
     void unreadableColourStopsReading();
     void noAtQuitLeavesFileAlone();
     void yesAtQuitWritesLiveState();
@@ -208,6 +209,16 @@ void TestSettings::readsKeys()
     restartWith(f, section, key, value);
     QCOMPARE(::probe(f.form(), probe), expected.arg(f.folder()));
     QVERIFY(f.dialogs().requests().isEmpty());
+}
+
+void TestSettings::defaltMeansTheDefaultBackupPath()
+{
+    MainFormFixture f;
+    restartWith(f, Sys, QStringLiteral("IntervalBackupFileName"), QStringLiteral("Defalt"));
+    f.text().setText(QStringLiteral("backed up"));
+    f.form().BackupTimerTimer();
+    QVERIFY(f.dialogs().errors().isEmpty());
+    QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.tbk")), "backed up");
 }
 
 void TestSettings::unreadableColourStopsReading()
