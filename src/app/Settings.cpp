@@ -29,6 +29,13 @@ QString settingsPath(const TMainForm& form)
     return form.Folder.file(QStringLiteral("korvan.ini"));
 }
 
+// Empty when the file is missing or unreadable: every key then takes its default.
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -145,11 +152,8 @@ QRect restoredOuterBounds(const QWidget& window)
 void writeSettings(TMainForm& form)
 {
     const QString path = settingsPath(form);
-    IniFile ini = IniFile::fromBytes(QFile::exists(path) ? [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }()
-                                                         : QByteArray());
+    // Written over the file as it is now: lines edited meanwhile by hand stay.
+    IniFile ini = IniFile::fromBytes(readAll(path));
     const QRect bounds = restoredOuterBounds(form);
     ini.writeInteger(Application, QStringLiteral("Top"), bounds.top());
     ini.writeInteger(Application, QStringLiteral("Left"), bounds.left());
@@ -199,10 +203,7 @@ void TMainForm::FormCreate()
         dialogs().message(QStringLiteral("%1 に設定ファイルを作れません。設定は保存されません。")
                               .arg(QDir::toNativeSeparators(Folder.path)));
     }
-    QFile file(settingsPath(*this));
-    const IniFile ini =
-        IniFile::fromBytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    file.close();
+    const IniFile ini = IniFile::fromBytes(readAll(settingsPath(*this)));
 
     auto integer = [&](const char* key, qint32 fallback) {
         return ini.readInteger(Application, QLatin1String(key), fallback);
