@@ -570,7 +570,7 @@ void RtfParser::flushBytes()
     if (m_pendingBytes.isEmpty())
         return;
     const int codepage = state().codepage ? state().codepage : m_documentCodepage;
-    QString text = m_decoder.decode(m_pendingBytes, codepage);
+    QString text = m_decoder.decode(m_pendingBytes, codepage, &m_document.invalidBytes);
     m_pendingBytes.clear();
     normalizeBreaks(text);
     appendText(text);
