@@ -40,6 +40,16 @@ QByteArray generate(qsizetype size)
     return rtf;
 }
 
+// The worst case for runs: the format changes at every character.
+QByteArray generateAlternating(qsizetype size)
+{
+    QByteArray rtf = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}";
+    while (rtf.size() < size)
+        rtf += "\\b a\\b0 b\\cf1 c\\cf0 d\\par\r\n";
+    rtf += "}";
+    return rtf;
+}
+
 void print(const char* name, double value, const char* unit)
 {
     std::printf("%s %.6g %s\n", name, value, unit);
@@ -73,6 +83,17 @@ int main(int argc, char** argv)
     edit.grab();
     print("rtf_first_paint", timer.nsecsElapsed() / 1e6, "ms");
     print("rtf_text_chars", edit.text().size() / 1e6, "Mchars");
+
+    const QByteArray alternating = generateAlternating(5 * 1024 * 1024);
+    timer.restart();
+    document = readRtf(alternating);
+    print("rtf_read_alternating_5MB", timer.nsecsElapsed() / 1e6, "ms");
+    if (!document)
+        return 1;
+    print("rtf_alternating_runs", document->runs.size(), "runs");
+    timer.restart();
+    loadRtf(edit, *document);
+    print("rtf_load_alternating_5MB", timer.nsecsElapsed() / 1e6, "ms");
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
