@@ -50,6 +50,8 @@ private Q_SLOTS:
     void failingTickReportedOnce_data();
     void failingTickReportedOnce();
     void ticksDuringErrorBoxStayQuiet();
+    void unencodableTickLeavesCaret_data();
+    void unencodableTickLeavesCaret();
     void switchedOnTimerWrites();
 };
 
@@ -214,6 +216,36 @@ void BackupTest::ticksDuringErrorBoxStayQuiet()
     tick(form.BackupTimer);
     QCOMPARE(dialogs.errors(), QStringList{target + QStringLiteral(" に書き込めません")});
     QVERIFY(form.TextEdit->isModified());
+}
+
+void BackupTest::unencodableTickLeavesCaret_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("autosave") << true;
+    QTest::newRow("interval backup") << false;
+}
+
+// A tick the user did not ask for must not pull the caret away from where they type.
+void BackupTest::unencodableTickLeavesCaret()
+{
+    QFETCH(bool, autosave);
+
+    MainFormFixture f;
+    QTimer* timer = autosave ? f.form().SaveTimer : f.form().BackupTimer;
+    const QString document = f.folder() + QStringLiteral("doc.txt");
+    writeFileBytes(document, "old");
+    f.form().Core.FileName = document;
+    f.text().setText(QStringLiteral("ab\U0001F600cd"));
+    f.text().setModified(true);
+    f.text().setCaret(1);
+    tick(timer);
+    tick(timer);
+    QCOMPARE(f.dialogs().errors().size(), 1);
+    QVERIFY(f.dialogs().errors().first().contains(QStringLiteral("\U0001F600")));
+    QCOMPARE(f.text().selStart(), 1);
+    QVERIFY(f.text().isModified());
+    QCOMPARE(readFileBytes(document), QByteArray("old"));
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("backup/backup.tbk")));
 }
 
 // The commands' timers really drive the ticks.
