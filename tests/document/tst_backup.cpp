@@ -154,6 +154,13 @@ void BackupTest::backupTickLeavesDocumentFile()
     QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.tbk")), QByteArray("new"));
     QCOMPARE(readFileBytes(document), QByteArray("old"));
     QVERIFY(!f.text().isModified());
+
+    // The text counts as kept: new empties the editor without asking.
+    f.form().NewButtonClick();
+    QVERIFY(f.dialogs().requests().isEmpty());
+    QCOMPARE(f.document(), QString());
+    QCOMPARE(f.form().Core.FileName, KorvanCore::Untitled);
+    QCOMPARE(readFileBytes(document), QByteArray("old"));
 }
 
 void BackupTest::failingTickReportedOnce_data()
