@@ -59,6 +59,7 @@ private Q_SLOTS:
         QCOMPARE(first->windowTitle(), QStringLiteral("Krvan"));
         QVERIFY(first->NewEdit->isReadOnly());
         QVERIFY(first->NewEdit->wordWrap());
+        QCOMPARE(first->frameGeometry(), storedBounds(f.form()));
     }
 
     void resultOpensAFilledViewer_data()
@@ -156,6 +157,7 @@ private Q_SLOTS:
 
         first->close();
         QVERIFY(!first->isVisible());
+        QCOMPARE(first->NewEdit->text(), QString()); // a closed viewer is never shown again
         QCOMPARE(storedBounds(f.form()), secondBounds);
 
         second->move(70, 80);
