@@ -19,13 +19,7 @@ TNewForm::TNewForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_main
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
     setAutoFillBackground(true);
-    // The settings file takes the current viewer's bounds at exit, also when that is still the
-    // hidden one made at start: it keeps the stored bounds, so they survive a run without viewers.
-    const EditorState& s = mainForm.State;
-    if (s.NewFormWidth > 0 && s.NewFormHeight > 0)
-        setOuterBounds(*this, QRect(s.NewFormLeft, s.NewFormTop, s.NewFormWidth, s.NewFormHeight));
-    else
-        setOuterBounds(*this, QRect(623, 148, 419, 441));
+    setOuterBounds(*this, QRect(623, 148, 419, 441));
 
     NewEdit = new RichEdit(this);
     NewEdit->setObjectName(QStringLiteral("NewEdit"));

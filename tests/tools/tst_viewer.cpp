@@ -59,7 +59,6 @@ private Q_SLOTS:
         QCOMPARE(first->windowTitle(), QStringLiteral("Krvan"));
         QVERIFY(first->NewEdit->isReadOnly());
         QVERIFY(first->NewEdit->wordWrap());
-        QCOMPARE(first->frameGeometry(), storedBounds(f.form()));
     }
 
     void resultOpensAFilledViewer_data()
