@@ -1,5 +1,7 @@
 // Replace-all and forward search on generated Japanese documents of 2 MB and 20 MB (CP932
-// bytes): the pure loop, the whole button press on a real window, and their growth.
+// bytes): the pure loop, the whole button press on a real window, and their growth. Each
+// figure comes as wall time and as this thread's CPU time, which other work on a shared
+// machine disturbs less; the growth ratios use CPU time.
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -28,28 +31,30 @@ QString document(qsizetype megabytes)
     return text;
 }
 
-void print(const char* name, double value, const char* unit)
+void print(const QByteArray& name, double value, const char* unit)
 {
-    std::printf("%s %.1f %s\n", name, value, unit);
+    std::printf("%s %.1f %s\n", name.constData(), value, unit);
     std::fflush(stdout);
 }
 
-double pureReplaceAll(const QString& text, qsizetype* count)
+double cpuMs()
 {
-    QElapsedTimer t;
-    t.start();
-    const ReplaceAllResult r = replaceAll(text, 0, 0, QStringLiteral("猫"), QStringLiteral("ねこ"));
-    const double ms = t.nsecsElapsed() / 1e6;
-    *count = r.count;
-    return ms;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double press(QToolButton* button)
+// Runs work once and prints name (wall) and name_cpu; returns the CPU time.
+template <typename F> double timed(const QByteArray& name, F&& work)
 {
-    QElapsedTimer t;
-    t.start();
-    button->click();
-    return t.nsecsElapsed() / 1e6;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuMs();
+    work();
+    const double cpu = cpuMs() - cpu0;
+    print(name, wall.nsecsElapsed() / 1e6, "ms");
+    print(name + "_cpu", cpu, "ms");
+    return cpu;
 }
 
 struct Figures
@@ -59,30 +64,30 @@ struct Figures
 
 Figures measure(TMainForm& form, qsizetype megabytes)
 {
+    const QByteArray size = QByteArray::number(megabytes) + "MB";
     Figures f{};
     const QString text = document(megabytes);
     qsizetype count = 0;
-    f.pure = pureReplaceAll(text, &count);
-    const QByteArray prefix = "replace_all_pure_" + QByteArray::number(megabytes) + "MB";
-    print(prefix.constData(), f.pure, "ms");
-    print(("matches_" + QByteArray::number(megabytes) + "MB").constData(), double(count), "count");
+    f.pure = timed("replace_all_pure_" + size, [&] {
+        count = replaceAll(text, 0, 0, QStringLiteral("猫"), QStringLiteral("ねこ")).count;
+    });
+    print("matches_" + size, double(count), "count");
 
     TSearchForm& search = *form.SearchForm;
     form.TextEdit->setText(text);
     search.SearchMemo->setPlainText(QStringLiteral("猫"));
     search.NewMemo->setPlainText(QStringLiteral("ねこ"));
     form.TextEdit->setCaret(0);
-    f.button = press(search.SpeedButton4);
-    print(("replace_all_button_" + QByteArray::number(megabytes) + "MB").constData(), f.button,
-          "ms");
+    f.button = timed("replace_all_button_" + size, [&] { search.SpeedButton4->click(); });
 
-    // The only match is the last line; the search starts at the top.
+    // The only match is in the last line; the search starts at the top. The first press
+    // takes the editor's text snapshot, a second one reuses it.
     form.TextEdit->setText(text + QStringLiteral("最後の一行"));
     search.SearchMemo->setPlainText(QStringLiteral("最後"));
     form.TextEdit->setCaret(0);
-    f.search = press(search.SpeedButton1);
-    print(("forward_search_last_" + QByteArray::number(megabytes) + "MB").constData(), f.search,
-          "ms");
+    f.search = timed("forward_search_last_" + size, [&] { search.SpeedButton1->click(); });
+    form.TextEdit->setCaret(0);
+    timed("forward_search_last_again_" + size, [&] { search.SpeedButton1->click(); });
     return f;
 }
 
@@ -102,5 +107,7 @@ int main(int argc, char** argv)
     print("replace_all_pure_growth_2_to_20MB", large.pure / small.pure, "x");
     print("replace_all_button_growth_2_to_20MB", large.button / small.button, "x");
     print("forward_search_growth_2_to_20MB", large.search / small.search, "x");
+    if (!dialogs.requests().isEmpty())
+        print("unexpected_dialogs", double(dialogs.requests().size()), "count");
     return 0;
 }

@@ -5,7 +5,8 @@ packages=(
     cmake ninja-build g++ ccache
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xdotool x11-utils xauth poppler-utils imagemagick
+    xvfb xdotool xclip x11-utils xauth poppler-utils imagemagick
+    desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "app/KorvanCore.h"
 #include "app/ProgramFolder.h"
+#include "document/TickWriter.h"
 #include "platform/Dialogs.h"
 
 #include <QMainWindow>
@@ -98,6 +99,9 @@ public:
     TNewForm* NewForm = nullptr; // the newest viewer window
     TPrintForm* PrintForm = nullptr;
 
+    // False when the settings file could not be created: the run keeps no settings.
+    bool SettingsKept = true;
+
     // Sets the caption from FileName.
     void setTitle();
 
@@ -107,6 +111,9 @@ public:
 
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
+    void openDocument(const QString& path); // LoadButtonClick once a file is chosen
+    // The file named on the command line: opened as "読込" would, errors shown in the guard.
+    void openAtStart(const QString& path);
     void SaveButtonClick();
     void NewClick() { NewButtonClick(); }
     void LoadClick() { LoadButtonClick(); }
@@ -171,4 +178,7 @@ private:
     QMenu* addSubmenu(QWidget* parent, const QString& caption, const char* name);
 
     Dialogs& m_dialogs;
+    // Each timer reports a failing write once, not at every tick.
+    TickWriter m_saveTicks;
+    TickWriter m_backupTicks;
 };

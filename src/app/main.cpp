@@ -1,19 +1,36 @@
+#include "app/JapaneseFonts.h"
 #include "app/TMainForm.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
-#include <QFont>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvan"));
-    // The design font does not exist on Linux: use the Japanese gothic fonts Debian ships.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.korvan.Korvan"));
+
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription(
+        QStringLiteral("Japanese text editor (Shift_JIS) with a command pane"));
+    arguments.addHelpOption();
+    arguments.addVersionOption();
+    arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The document to open."),
+                                    QStringLiteral("[file]"));
+    arguments.process(app);
+
+    useJapaneseFonts();
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    const ProgramFolder folder =
+        chooseProgramFolder(executableFolder, canCreateFilesIn(executableFolder), userDataFolder());
     QtDialogs dialogs;
-    TMainForm form(ProgramFolder{QCoreApplication::applicationDirPath() + u'/'}, dialogs);
+    TMainForm form(folder, dialogs);
     form.show();
+    // Shown first, so an error box about the file has its window.
+    if (!arguments.positionalArguments().isEmpty())
+        form.openAtStart(arguments.positionalArguments().constFirst());
     app.exec();
     return 0;
 }

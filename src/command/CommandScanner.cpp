@@ -9,11 +9,8 @@ const QString kEnd = QStringLiteral(">>");
 } // namespace
 
 CommandScanner::CommandScanner(QStringView text, std::span<const CommandSpec> table)
-    : m_text(text), m_table(table), m_last(table.size()), m_keywordCache(table.size()),
-      m_solid(size_t(text.size()) + 1)
+    : m_text(text), m_table(table), m_keywordCache(table.size()), m_solid(size_t(text.size()) + 1)
 {
-    for (size_t i = 0; i < table.size(); ++i)
-        m_last[i] = text.lastIndexOf(table[i].keyword);
     qint32 count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         m_solid[size_t(i)] = count;
@@ -70,16 +67,17 @@ std::optional<CommandCall> CommandScanner::next(qsizetype q)
 {
     const qsizetype n = m_text.size();
     while (q < n) {
+        // A keyword found nowhere after some position stays cached as absent, so each keyword
+        // is searched through the text about once in all.
         int candidate = -1;
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            if (m_last[i] >= q) {
+        qsizetype k = -1;
+        for (size_t i = 0; i < m_table.size() && candidate < 0; ++i) {
+            k = nextOf(m_table[i].keyword, m_keywordCache[i], q);
+            if (k >= 0)
                 candidate = int(i);
-                break;
-            }
         }
         if (candidate < 0)
             return std::nullopt;
-        const qsizetype k = nextOf(m_table[candidate].keyword, m_keywordCache[candidate], q);
         const qsizetype e = nextOf(kEquals, m_delimiterCache[0], q);
         const qsizetype t = nextOf(kEnd, m_delimiterCache[2], q);
         CommandForm form = m_table[candidate].form;

@@ -39,7 +39,6 @@ private:
 
     QStringView m_text;
     std::span<const CommandSpec> m_table;
-    std::vector<qsizetype> m_last;              // last occurrence of each keyword
     std::vector<Occurrence> m_keywordCache;
     std::array<Occurrence, 3> m_delimiterCache; // "=", ">", ">>"
     std::vector<qint32> m_solid;                // characters > 32 before each position

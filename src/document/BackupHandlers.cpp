@@ -1,4 +1,23 @@
 #include "app/TMainForm.h"
 
-void TMainForm::SaveTimerTimer() {}
-void TMainForm::BackupTimerTimer() {}
+#include "document/BackupFiles.h"
+#include "document/DocumentFile.h"
+#include "platform/RichEdit.h"
+
+void TMainForm::SaveTimerTimer()
+{
+    if (Core.isUntitled())
+        return;
+    const QString path = Core.FileName;
+    // The file is rewritten at every tick, changed or not; a failed write leaves the
+    // document counted as unsaved.
+    if (m_saveTicks.write(path, [&] { writeDocumentFile(path, TextEdit->text()); }))
+        TextEdit->setModified(false);
+}
+
+void TMainForm::BackupTimerTimer()
+{
+    const QString path = intervalBackupPath(Core, Folder);
+    if (m_backupTicks.write(path, [&] { writeBackupFile(path, TextEdit->text()); }))
+        TextEdit->setModified(false);
+}

@@ -110,7 +110,7 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
     if (bytes.startsWith("{\\rtf")) {
         if (const std::optional<RtfDocument> rtf = readRtf(bytes)) {
             loadRtf(edit, *rtf);
-            return 0;
+            return rtf->invalidBytes;
         }
     }
     Cp932::Decoded decoded = Cp932::decode(bytes);

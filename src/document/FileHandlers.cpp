@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 #include "document/DocumentFile.h"
+#include "platform/Guard.h"
 #include "platform/RichEdit.h"
 
 #include <QFileInfo>
@@ -75,10 +76,19 @@ void TMainForm::NewButtonClick()
 void TMainForm::LoadButtonClick()
 {
     const std::optional<QString> path = dialogs().openFileName(OpenDialog1);
-    if (!path)
-        return;
-    const qsizetype invalidBytes = loadDocumentFile(*TextEdit, *path);
-    Core.FileName = *path;
+    if (path)
+        openDocument(*path);
+}
+
+void TMainForm::openAtStart(const QString& path)
+{
+    guarded(dialogs(), [&] { openDocument(QFileInfo(path).absoluteFilePath()); });
+}
+
+void TMainForm::openDocument(const QString& path)
+{
+    const qsizetype invalidBytes = loadDocumentFile(*TextEdit, path);
+    Core.FileName = path;
     setTitle();
     TextEdit->setModified(false);
     if (invalidBytes > 0)

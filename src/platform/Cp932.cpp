@@ -18,6 +18,7 @@ struct Tables
     std::vector<char16_t> pair;           // [lead << 8 | trail]
     std::vector<quint16> encode;          // per BMP code point: 0 = none, <0x100 one byte
     std::vector<quint8> encodeLength;     // 0 = cannot encode
+    std::vector<quint16> encodeBytes;     // the bytes in file order, first in the low half
 };
 
 class Converter
@@ -91,6 +92,11 @@ std::unique_ptr<Tables> buildTables()
         t->encode[kEscapeBase + b] = quint16(b);
         t->encodeLength[kEscapeBase + b] = 1;
     }
+    t->encodeBytes.assign(65536, 0);
+    for (int cp = 0; cp < 65536; ++cp)
+        t->encodeBytes[cp] = t->encodeLength[cp] == 2
+                                 ? quint16(t->encode[cp] >> 8 | (t->encode[cp] & 0xFF) << 8)
+                                 : t->encode[cp];
     return t;
 }
 
@@ -147,31 +153,29 @@ Decoded decode(QByteArrayView bytes)
 Encoded encode(QStringView text)
 {
     const Tables& t = tables();
+    // Raw table pointers: stores through char* could alias the vectors' own pointers.
+    const quint16* const bytes = t.encodeBytes.data();
+    const quint8* const length = t.encodeLength.data();
     Encoded result;
-    result.bytes.resize(text.size() * 2);
+    result.bytes.resize(text.size() * 2 + 1);
     char* out = result.bytes.data();
     qsizetype o = 0;
     const char16_t* in = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
-        if (c < 0x80 && t.encodeLength[c] == 1) {
-            out[o++] = char(c);
-            continue;
-        }
-        switch (t.encodeLength[c]) {
-        case 1:
-            out[o++] = char(t.encode[c]);
-            break;
-        case 2:
-            out[o++] = char(t.encode[c] >> 8);
-            out[o++] = char(t.encode[c] & 0xFF);
-            break;
-        default:
+        const quint8 l = length[c];
+        if (Q_UNLIKELY(l == 0)) {
             result.bytes.truncate(o);
             result.badIndex = i;
             return result;
         }
+        // Always two bytes stored, then kept as many as the character takes: no branch on
+        // the length, which flips all the time in Japanese text.
+        const quint16 b = bytes[c];
+        out[o] = char(b & 0xFF);
+        out[o + 1] = char(b >> 8);
+        o += l;
     }
     result.bytes.truncate(o);
     return result;

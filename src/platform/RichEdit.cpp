@@ -5,6 +5,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n");
@@ -29,8 +30,18 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
 const QString& RichEdit::text() const
 {
     if (!m_cacheValid) {
-        m_text = document()->toRawText();
-        m_text.replace(QChar::ParagraphSeparator, kBreak);
+        // One pass: QString::replace by a longer text moves the tail again for every 1,024
+        // breaks, which grows with the square of the document.
+        const QString raw = document()->toRawText();
+        m_text.clear();
+        m_text.reserve(raw.size() + document()->blockCount());
+        qsizetype from = 0;
+        for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0;
+             from = at + 1) {
+            m_text.append(QStringView(raw).mid(from, at - from));
+            m_text.append(kBreak);
+        }
+        m_text.append(QStringView(raw).mid(from));
         m_cacheValid = true;
     }
     return m_text;
@@ -257,9 +268,15 @@ qsizetype RichEdit::toEditorPosition(int documentPosition) const
     return qsizetype(documentPosition) + (block.isValid() ? block.blockNumber() : 0);
 }
 
+bool RichEdit::isComposing() const
+{
+    const QTextLayout* layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (onKeyDown && onKeyDown(event))
+    if (onKeyDown && !isComposing() && onKeyDown(event))
         return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ShiftModifier)) {

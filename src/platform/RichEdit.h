@@ -59,7 +59,12 @@ public:
     int toDocumentPosition(qsizetype position) const;
     qsizetype toEditorPosition(int documentPosition) const;
 
-    // Key-down hook: return true to consume the key.
+    // True while an input method shows uncommitted (preedit) text at the caret.
+    bool isComposing() const;
+
+    // Key-down hook: return true to consume the key; not called while composing, so a key
+    // that reaches the control then (Enter confirming a composition) stays the input
+    // method's.
     std::function<bool(QKeyEvent*)> onKeyDown;
     // Mouse-press hook, called before the control handles the press.
     std::function<void(QMouseEvent*)> onMouseDown;

@@ -1,3 +1,7 @@
 #include "app/TMainForm.h"
+#include "tools/TPrintForm.h"
 
-void TMainForm::PrintClick() {}
+void TMainForm::PrintClick()
+{
+    PrintForm->show();
+}

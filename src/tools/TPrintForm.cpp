@@ -1,9 +1,143 @@
 #include "tools/TPrintForm.h"
 
 #include "app/TMainForm.h"
+#include "platform/Guard.h"
+#include "platform/PlatformError.h"
+#include "platform/RichEdit.h"
+#include "tools/DocumentPrinter.h"
 
-TPrintForm::TPrintForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_mainForm(mainForm)
+#include <QPrinterInfo>
+#include <QToolButton>
+
+namespace {
+const QString NotPrinting = QStringLiteral("プリンタに印刷できる状態ではありません");
+} // namespace
+
+TPrintForm::TPrintForm(TMainForm& mainForm)
+    : QWidget(&mainForm, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainForm(mainForm)
 {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("Korvan Print"));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    setFixedSize(122, 84);
+    move(83, 258);
+
+    auto makeButton = [this](int top, const QString& caption, const char* name,
+                             void (TPrintForm::*handler)()) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(8, top, 105, 22);
+        connect(button, &QToolButton::clicked, this,
+                [this, handler] { guarded(m_mainForm.dialogs(), [&] { (this->*handler)(); }); });
+        return button;
+    };
+    SpeedButton2 = makeButton(8, QStringLiteral("プリンタの設定"), "SpeedButton2",
+                              &TPrintForm::SpeedButton2Click);
+    SpeedButton1 =
+        makeButton(32, QStringLiteral("印刷"), "SpeedButton1", &TPrintForm::SpeedButton1Click);
+    SpeedButton3 =
+        makeButton(56, QStringLiteral("中止"), "SpeedButton3", &TPrintForm::SpeedButton3Click);
+}
+
+QPrinter& TPrintForm::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void TPrintForm::setTarget(Target target, const QString& pdfPath)
+{
+    m_target = target;
+    if (target == Target::PdfFile) {
+        printer().setOutputFormat(QPrinter::PdfFormat);
+        printer().setOutputFileName(pdfPath);
+    }
+}
+
+void TPrintForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TPrintForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TPrintForm::FormShow()
+{
+    move(m_mainForm.State.PrintFormLeft, m_mainForm.State.PrintFormTop);
+}
+
+void TPrintForm::FormHide()
+{
+    m_mainForm.State.PrintFormTop = pos().y();
+    m_mainForm.State.PrintFormLeft = pos().x();
+}
+
+void TPrintForm::requirePrinter() const
+{
+    const bool installed =
+        m_target == Target::PdfFile ||
+        (m_target == Target::SystemPrinters && !QPrinterInfo::availablePrinters().isEmpty());
+    if (!installed)
+        throw PlatformError(QStringLiteral("デフォルト プリンタが存在しません"));
+}
+
+// The dialogs write straight into the printer, which must not change under a running job.
+void TPrintForm::requireIdle() const
+{
+    if (m_printing)
+        throw PlatformError(QStringLiteral("印刷中"));
+}
+
+void TPrintForm::SpeedButton2Click()
+{
+    requirePrinter();
+    requireIdle();
+    m_mainForm.dialogs().printerSetup(printer());
+}
+
+void TPrintForm::SpeedButton1Click()
+{
+    requirePrinter();
+    requireIdle();
+    if (!m_mainForm.dialogs().printDialog(printer()))
+        return;
+    printDocument();
+}
+
+void TPrintForm::SpeedButton3Click()
+{
+    if (!m_printing)
+        throw PlatformError(NotPrinting);
+    m_abortRequested = true;
+}
+
+void TPrintForm::printDocument()
+{
+    m_printing = true;
+    m_abortRequested = false;
+    struct JobEnd
+    {
+        bool& printing;
+        ~JobEnd() { printing = false; }
+    } jobEnd{m_printing};
+
+    DocumentPrinter job(printer(), *m_mainForm.TextEdit);
+    if (!job.layOut([this] { return m_abortRequested; }))
+        return; // aborted: quietly, with nothing sent
+    job.paint();
 }

@@ -34,7 +34,7 @@ QString commandListPath(const ProgramFolder& folder)
 {
     if (QFileInfo(kCommandList).isFile())
         return kCommandList;
-    const QString beside = folder.file(kCommandList);
+    const QString beside = folder.shippedFile(kCommandList);
     if (QFileInfo(beside).isFile())
         return beside;
     return kCommandList;

@@ -113,6 +113,7 @@ private Q_SLOTS:
         QTest::newRow("lead byte before a break") << QByteArray("\x82\r\nx") << 1;
         QTest::newRow("unassigned pair") << QByteArray("\x85\x40z") << 1;
         QTest::newRow("lead byte before a lead byte") << QByteArray("\x82\x82\xA0") << 1;
+        QTest::newRow("NUL and control bytes are text") << QByteArray("a\0b\x1A\x7F", 5) << 0;
         QTest::newRow("among Japanese") << QByteArray("\x93\xFA\xFF\x96\x7B") << 1;
     }
     void invalidBytesSurvive()
@@ -233,6 +234,27 @@ private Q_SLOTS:
         QCOMPARE(read(p), QByteArray("secret"));
         const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
         QCOMPARE(QFileInfo(p).permissions() & ~userBits, mode);
+    }
+
+    // Positions in the editor are int: a file too large for them is refused, not truncated.
+    void tooLargeFileRefused()
+    {
+        const QString p = path(u"huge.txt"_qs);
+        {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize((qint64(1) << 30) + 1)); // sparse: takes no space
+        }
+        RichEdit edit;
+        edit.setText(u"kept"_qs);
+        try {
+            loadDocumentFile(edit, p);
+            QFAIL("loaded");
+        } catch (const PlatformError& e) {
+            QCOMPARE(e.message(), u"ファイル "_qs + p + u" は大きすぎて開けません"_qs);
+        }
+        QCOMPARE(edit.text(), u"kept"_qs);
+        QFile::remove(p);
     }
 
     void unreadableFileLeavesEditor()

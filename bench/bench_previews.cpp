@@ -1,0 +1,43 @@
+// Cost of refreshing the context menu previews before a menu opens, with large texts on the
+// clipboard and in the memory slots. Prints "name value unit" lines.
+#include "app/TMainForm.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+double medianMs(TMainForm& form)
+{
+    QList<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        form.refreshPreviews();
+        runs << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs.at(runs.size() / 2);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    for (int mb : {1, 10}) {
+        const QString big(qsizetype(mb) * 1024 * 1024, QChar(u'字'));
+        QApplication::clipboard()->setText(big);
+        for (QString& slot : form.Core.MemorySlots)
+            slot = big;
+        std::printf("preview_refresh_%dMB %.2f ms\n", mb, medianMs(form));
+    }
+    return 0;
+}

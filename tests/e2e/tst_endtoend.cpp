@@ -1,0 +1,39 @@
+#include "XSession.h"
+
+#include <QTest>
+
+// The built program in a real X window, typed into with real key events.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void countAllLinesTypedIntoTheCommandEditor();
+};
+
+void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
+{
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    QVERIFY2(session.startProgram(), "the program's window did not appear");
+    const QStringList geometry =
+        session.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), session.windowId()})
+            .split(u'\n');
+    QVERIFY2(geometry.join(u' ').contains(QStringLiteral("480x420")), qPrintable(geometry.join(u' ')));
+
+    // The text editor fills the middle of the window; the command editor is the bottom 83 pixels.
+    session.click(200, 150);
+    session.type(QStringLiteral("first line"));
+    session.key(QStringLiteral("Return"));
+    session.type(QStringLiteral("second line"));
+    session.click(200, 380);
+    session.type(QStringLiteral("count_all_lines>>"));
+    session.key(QStringLiteral("Return"));
+
+    session.key(QStringLiteral("ctrl+a"));
+    session.key(QStringLiteral("ctrl+c"));
+    const QString shown = session.clipboard();
+    QCOMPARE(shown.trimmed(), QStringLiteral("2"));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
