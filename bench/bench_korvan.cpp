@@ -1,0 +1,182 @@
+// The whole program on one document file: a real main window, headless, opens a copy of the
+// file and runs the user's operations on it. Usage: bench_korvan FILE [long]
+// With "long", only typing in a long line is measured (wrap off, then on).
+// Each figure is this thread's CPU time (a shared machine disturbs it less than wall time);
+// memory comes from /proc/self/status. Prints one figure per line: name value unit.
+#include "app/TMainForm.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
+#include "tools/TSearchForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <typename F> double timed(const char* name, F&& work)
+{
+    const double start = cpuMs();
+    work();
+    const double ms = cpuMs() - start;
+    print(name, ms, "ms");
+    return ms;
+}
+
+double statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+// Presses Enter in the command editor on the given command, as a user would.
+void runCommand(TMainForm& form, const QString& command)
+{
+    form.CommandEdit->setText(command);
+    form.CommandEdit->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form.CommandEdit, &press);
+}
+
+// Real key events at the caret, each followed by the repaint it causes; median and p95.
+void typing(TMainForm& form, const char* prefix, int keys)
+{
+    std::vector<double> times;
+    QWidget* target = form.TextEdit;
+    for (int i = 0; i < keys; ++i) {
+        const double start = cpuMs();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("あ"));
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+        times.push_back(cpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    const QByteArray name(prefix);
+    print((name + "_median").constData(), times[times.size() / 2], "ms");
+    print((name + "_p95").constData(), times[size_t(times.size() * 95 / 100)], "ms");
+}
+
+void openCopy(TMainForm& form, const QString& source, const QString& copy)
+{
+    QFile::remove(copy);
+    QFile::copy(source, copy);
+    timed("open_to_first_paint", [&] {
+        form.openDocument(copy);
+        QApplication::processEvents();
+    });
+}
+
+void longLines(TMainForm& form, const QString& source, const QString& copy)
+{
+    openCopy(form, source, copy);
+    form.TextEdit->setWordWrap(false);
+    QApplication::processEvents();
+    // The end of the first long line.
+    form.TextEdit->setCaret(form.TextEdit->find(QStringLiteral("\r\n"), 0));
+    typing(form, "long_line_typing_wrap_off", 10);
+    form.TextEdit->setWordWrap(true);
+    QApplication::processEvents();
+    typing(form, "long_line_typing_wrap_on", 10);
+}
+
+void everything(TMainForm& form, const QString& source, const QString& copy)
+{
+    openCopy(form, source, copy);
+    print("vm_hwm_after_open", statusKb("VmHWM") / 1024, "MB");
+    print("vm_rss_after_open", statusKb("VmRSS") / 1024, "MB");
+    timed("save", [&] { form.SaveButtonClick(); });
+
+    form.TextEdit->setWordWrap(false);
+    QApplication::processEvents();
+    timed("count_all_words", [&] { runCommand(form, QStringLiteral("count_all_words>>")); });
+    timed("count_all_lines_wrap_off",
+          [&] { runCommand(form, QStringLiteral("count_all_lines>>")); });
+    timed("count_word_frequent", [&] { runCommand(form, QStringLiteral("count_word=の>>")); });
+
+    TSearchForm& search = *form.SearchForm;
+    search.SearchMemo->setPlainText(QStringLiteral("終わりの印"));
+    form.TextEdit->setCaret(0);
+    timed("forward_search_last", [&] { search.SpeedButton1->click(); });
+
+    search.SearchMemo->setPlainText(QStringLiteral("ﾈｺ"));
+    search.NewMemo->setPlainText(QStringLiteral("ねこ"));
+    form.TextEdit->setCaret(0);
+    timed("replace_all", [&] {
+        search.SpeedButton4->click();
+        QApplication::processEvents();
+    });
+
+    timed("alignment_center", [&] {
+        runCommand(form, QStringLiteral("alignment=center>>"));
+        QApplication::processEvents();
+    });
+    runCommand(form, QStringLiteral("alignment=left>>"));
+
+    form.TextEdit->setCaret(form.TextEdit->length());
+    QApplication::processEvents();
+    typing(form, "typing_end_wrap_off", 60);
+
+    form.TextEdit->setWordWrap(true);
+    timed("count_all_lines_wrap_on", [&] {
+        runCommand(form, QStringLiteral("count_all_lines>>"));
+        QApplication::processEvents();
+    });
+    QApplication::processEvents();
+    print("vm_hwm_end", statusKb("VmHWM") / 1024, "MB");
+    print("vm_rss_end", statusKb("VmRSS") / 1024, "MB");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_korvan FILE [long]\n");
+        return 2;
+    }
+    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    form.resize(900, 700);
+    form.show();
+    QApplication::processEvents();
+    const QString copy = dir.filePath(QStringLiteral("document.txt"));
+    if (argc > 2 && QByteArray(argv[2]) == "long")
+        longLines(form, source, copy);
+    else
+        everything(form, source, copy);
+    if (!dialogs.requests().isEmpty())
+        print("unexpected_dialogs", double(dialogs.requests().size()), "count");
+    return 0;
+}
