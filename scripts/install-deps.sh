@@ -7,6 +7,7 @@ packages=(
     fonts-ipafont-gothic fonts-noto-cjk
     xvfb xdotool xclip x11-utils xauth poppler-utils imagemagick
     desktop-file-utils appstream
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

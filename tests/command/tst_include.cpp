@@ -4,6 +4,7 @@
 #include "command/CommandInterpreter.h"
 #include "command/IncludePath.h"
 #include "platform/Cp932.h"
+#include "tools/TNewForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void viewInc_data();
     void viewInc();
     void viewedFileRunsOnEnter();
+    void viewerShowsNewFile();
     void shippedExample();
 };
 
@@ -241,6 +243,7 @@ void TestInclude::hiddenByEarlierKeyword()
     // A block named bk is the bk command's to run, never include's.
     f.runCommand(QStringLiteral("include=a.txt>bk>>"));
     QCOMPARE(f.document(), QStringLiteral("doc"));
+    QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.bk")), QByteArray("doc"));
 }
 
 void TestInclude::readOnlyDocument()
@@ -313,6 +316,17 @@ void TestInclude::viewedFileRunsOnEnter()
     QCOMPARE(f.output(), QStringLiteral("wrap_t=auto>>\r\n"));
     QTest::keyClick(&f.command(), Qt::Key_Return);
     QVERIFY(f.text().wordWrap());
+}
+
+void TestInclude::viewerShowsNewFile()
+{
+    MainFormFixture f;
+    writeInclude(f, QStringLiteral("a.txt"), cp932(QStringLiteral("一行目\n二行目\n")));
+    TNewForm* before = f.form().NewForm;
+    f.runCommand(QStringLiteral("view_inc=a.txt>new>>"));
+    QVERIFY(f.form().NewForm != before);
+    QCOMPARE(f.form().NewForm->NewEdit->text(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(f.output(), QString());
 }
 
 void TestInclude::shippedExample()

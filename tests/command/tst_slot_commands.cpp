@@ -218,22 +218,49 @@ private Q_SLOTS:
         QCOMPARE(f.document(), QStringLiteral("abcd"));
     }
 
-    void readOnlyDocumentRefusesPrintToEdit()
+    // One rule for every command that would change the document: refused, reported, and
+    // nothing else changes either (clipboard, command editor).
+    void readOnlyDocumentRefusesChangingCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("print to edit") << "print=edit>bye>>";
+        QTest::newRow("cut selection") << "cut>>";
+        QTest::newRow("cut all") << "cut=all>>";
+        QTest::newRow("paste") << "paste>>";
+        QTest::newRow("paste all") << "paste=all>>";
+        QTest::newRow("delete count") << "delete=3>>";
+        QTest::newRow("delete all") << "delete=all>>";
+    }
+    void readOnlyDocumentRefusesChangingCommands()
+    {
+        QFETCH(QString, command);
+        MainFormFixture f;
+        f.text().setText(QStringLiteral("hello world"));
+        f.text().setSelection(0, 5);
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+        f.runCommand(QStringLiteral("read_only=true>>"));
+        f.runCommand(command);
+        QCOMPARE(f.document(), QStringLiteral("hello world"));
+        QVERIFY(!f.text().isModified());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
+        QCOMPARE(f.command().text(), command);
+        QCOMPARE(f.dialogs().errors().size(), 1);
+        QVERIFY(f.dialogs().errors().first().contains(QStringLiteral("読み取り専用")));
+    }
+
+    void readOnlyDocumentStillReadable()
     {
         MainFormFixture f;
         f.text().setText(QStringLiteral("hello world"));
         f.text().setSelection(0, 5);
         f.runCommand(QStringLiteral("read_only=true>>"));
-        const QString command = QStringLiteral("print=edit>bye>>");
-        f.runCommand(command);
-        QCOMPARE(f.document(), QStringLiteral("hello world"));
-        QVERIFY(!f.text().isModified());
-        QCOMPARE(f.command().text(), command);
-        QCOMPARE(f.dialogs().errors().size(), 1);
-        QVERIFY(f.dialogs().errors().first().contains(QStringLiteral("読み取り専用")));
-        // Other stores stay open to print.
+        f.runCommand(QStringLiteral("copy>>"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
         f.runCommand(QStringLiteral("print=2>still>>"));
         QCOMPARE(f.form().Core.MemorySlots[2], QStringLiteral("still"));
+        f.runCommand(QStringLiteral("count_word=o>>"));
+        QCOMPARE(f.output(), QStringLiteral("「o」は 2 個あります。\r\n"));
+        QVERIFY(f.dialogs().errors().isEmpty());
     }
 };
 

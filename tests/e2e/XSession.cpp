@@ -63,7 +63,8 @@ bool XSession::startProgram(const QStringList& arguments)
     m_program.start(copy, arguments);
     if (!m_program.waitForStarted(10000))
         return false;
-    for (int i = 0; i < 200 && m_window.isEmpty(); ++i) {
+    // Generous: a loaded machine or a cold font cache can make the first start slow.
+    for (int i = 0; i < 900 && m_window.isEmpty(); ++i) {
         m_window = x(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Korvan - ")})
                        .split(u'\n', Qt::SkipEmptyParts)

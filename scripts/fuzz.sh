@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets into build-fuzz/ and runs each for SECONDS (default 20).
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# New inputs go to a scratch corpus; the seeds in fuzz/corpus/ stay as they are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(rtf inifile cp932 include_path replace_all)
+cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+status=0
+for t in "${targets[@]}"; do
+    mkdir -p "$scratch/$t"
+    log="$scratch/$t.log"
+    if build-fuzz/fuzz/"fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=4096 -artifact_prefix="build-fuzz/crash-$t-" "$scratch/$t" "fuzz/corpus/$t" \
+        >"$log" 2>&1; then
+        execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        [ -n "$execs" ] || execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+        echo "fuzz_$t: ${execs:-?} runs in ${seconds} s, no finding"
+    else
+        echo "fuzz_$t: FINDING (input saved as build-fuzz/crash-$t-*)"
+        tail -40 "$log"
+        status=1
+    fi
+done
+exit $status
