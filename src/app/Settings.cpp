@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
+#include "platform/SyncFolder.h"
 #include "platform/WindowBounds.h"
 #include "tools/TNewForm.h"
 #include "tools/TPrintForm.h"
@@ -39,7 +40,8 @@ QByteArray readAll(const QString& path)
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.commit() && syncFolderOf(path);
 }
 
 // Creates the folder a default backup path would be in: one level, errors ignored.

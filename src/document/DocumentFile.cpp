@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
+#include "platform/SyncFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,9 @@ void writeDocumentFile(const QString& path, const QString& text)
         throw PlatformError(cannotWrite(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PlatformError(cannotWrite(path));
+    // The new content is in place, but not yet durable: the user must not take it as saved.
+    if (!syncFolderOf(path))
         throw PlatformError(cannotWrite(path));
 }
 

@@ -87,8 +87,11 @@ std::unique_ptr<Tables> buildTables()
             t->encodeLength[cp] = 2;
         }
     }
-    // The escapes of undecodable bytes go back to their byte.
+    // The escapes of undecodable bytes go back to their byte; the escape of a byte that reads
+    // as a character would come back as that character, so it stays unencodable.
     for (int b = 0x80; b < 0x100; ++b) {
+        if (t->single[b] != kNone)
+            continue;
         t->encode[kEscapeBase + b] = quint16(b);
         t->encodeLength[kEscapeBase + b] = 1;
     }

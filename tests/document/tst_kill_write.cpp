@@ -1,0 +1,128 @@
+#include "document/DocumentFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A writer killed at any moment leaves the old file or the new one, whole, and nothing beside
+// it. KORVAN_KILL_RUNS sets how many kills per size (a longer run than the default).
+class TestKillWrite : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWriterLeavesOneWholeVersion_data();
+    void killedWriterLeavesOneWholeVersion();
+};
+
+namespace {
+
+struct Version
+{
+    QString text;
+    QByteArray bytes; // what the file must hold, built independently of the writer
+};
+
+// Lines of one kana, so old and new differ in every pair.
+Version version(qsizetype bytes, char16_t kana, char trail)
+{
+    constexpr int perLine = 60;
+    Version v;
+    const qsizetype lines = bytes / (perLine * 2 + 2);
+    const QString line = QString(perLine, QChar(kana)) + u'\n';
+    QByteArray lineBytes;
+    for (int i = 0; i < perLine; ++i)
+        lineBytes += QByteArray("\x82") + trail;
+    lineBytes += "\r\n";
+    v.text.reserve(lines * line.size());
+    v.bytes.reserve(lines * lineBytes.size());
+    for (qsizetype i = 0; i < lines; ++i) {
+        v.text += line;
+        v.bytes += lineBytes;
+    }
+    return v;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int runs(int byDefault)
+{
+    const int n = qEnvironmentVariableIntValue("KORVAN_KILL_RUNS");
+    return n > 0 ? n : byDefault;
+}
+
+} // namespace
+
+void TestKillWrite::killedWriterLeavesOneWholeVersion_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("1 MB") << qsizetype(1) << 40;
+    QTest::newRow("20 MB") << qsizetype(20) << 6;
+}
+
+void TestKillWrite::killedWriterLeavesOneWholeVersion()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(int, kills);
+    kills = runs(kills);
+    const Version a = version(size << 20, u'あ', '\xa0');
+    const Version b = version(size << 20, u'い', '\xa2');
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"doc.txt"_qs);
+
+    // One timed write sets how long to wait before a kill: anywhere across a few writes.
+    writeDocumentFile(path, b.text); // builds the codec tables first
+    QElapsedTimer timer;
+    timer.start();
+    writeDocumentFile(path, a.text);
+    const qint64 writeUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    QCOMPARE(readAll(path), a.bytes);
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int run = 0; run < kills; ++run) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            try {
+                for (int i = 0;; ++i)
+                    writeDocumentFile(path, i % 2 ? a.text : b.text);
+            } catch (...) {
+            }
+            _exit(3);
+        }
+        usleep(useconds_t(QRandomGenerator::global()->bounded(writeUs * 3)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status), "the writer stopped on its own");
+
+        const QByteArray now = readAll(path);
+        if (now == a.bytes)
+            ++sawOld;
+        else if (now == b.bytes)
+            ++sawNew;
+        else
+            QFAIL(qPrintable(u"torn file after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList{u"doc.txt"_qs});
+    }
+    qInfo("%d kills at up to %lld us, torn: 0, old: %d, new: %d", kills,
+          qlonglong(writeUs * 3), sawOld, sawNew);
+}
+
+QTEST_GUILESS_MAIN(TestKillWrite)
+#include "tst_kill_write.moc"
