@@ -99,6 +99,9 @@ public:
     TNewForm* NewForm = nullptr; // the newest viewer window
     TPrintForm* PrintForm = nullptr;
 
+    // False when the settings file could not be created: the run keeps no settings.
+    bool SettingsKept = true;
+
     // Sets the caption from FileName.
     void setTitle();
 

@@ -1,18 +1,54 @@
-#include "command/CommandFamilies.h"
 #include "command/CommandContext.h"
+#include "command/CommandFamilies.h"
+#include "platform/RichEdit.h"
 
-CommandOutcome runAlignment(CommandContext&, const CommandCall&)
+#include <optional>
+
+namespace {
+
+std::optional<bool> wrapArgument(QStringView arg)
 {
-    return CommandOutcome::NotRun;
+    if (arg == u"auto")
+        return true;
+    if (arg == u"manual")
+        return false;
+    return std::nullopt;
 }
 
-CommandOutcome runWrapT(CommandContext&, const CommandCall&)
+CommandOutcome setWrap(CommandContext& context, RichEdit& edit, const CommandCall& call)
 {
-    return CommandOutcome::NotRun;
+    const std::optional<bool> on = wrapArgument(call.arg1);
+    if (!on)
+        return CommandOutcome::NotRun;
+    edit.setWordWrap(*on);
+    context.commandEdit.clearText();
+    return CommandOutcome::Ran;
 }
 
-CommandOutcome runWrapC(CommandContext&, const CommandCall&)
+} // namespace
+
+CommandOutcome runAlignment(CommandContext& context, const CommandCall& call)
 {
-    return CommandOutcome::NotRun;
+    Qt::Alignment alignment;
+    if (call.arg1 == u"center")
+        alignment = Qt::AlignHCenter;
+    else if (call.arg1 == u"left")
+        alignment = Qt::AlignLeft;
+    else if (call.arg1 == u"right")
+        alignment = Qt::AlignRight;
+    else
+        return CommandOutcome::NotRun;
+    context.textEdit.setAlignment(alignment);
+    context.commandEdit.clearText();
+    return CommandOutcome::Ran;
 }
 
+CommandOutcome runWrapT(CommandContext& context, const CommandCall& call)
+{
+    return setWrap(context, context.textEdit, call);
+}
+
+CommandOutcome runWrapC(CommandContext& context, const CommandCall& call)
+{
+    return setWrap(context, context.commandEdit, call);
+}

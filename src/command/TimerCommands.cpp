@@ -1,6 +1,7 @@
 #include "command/CommandContext.h"
 #include "command/CommandFamilies.h"
 #include "document/BackupFiles.h"
+#include "document/DocumentFile.h"
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
 
@@ -93,8 +94,9 @@ CommandOutcome runBk(CommandContext& context, const CommandCall&)
 {
     const QString path = backupPath(context.core, context.folder);
     // A failed write ends the run here, with the command kept and the document still
-    // counted as unsaved.
-    writeBackupFile(path, context.textEdit.text());
+    // counted as unsaved; a character that cannot be stored gets the caret.
+    makeFolderFor(path);
+    writeEditorDocument(context.textEdit, path);
     context.commandEdit.clearText();
     context.textEdit.setModified(false);
     return CommandOutcome::Ran;

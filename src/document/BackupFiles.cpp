@@ -32,9 +32,13 @@ QString backupPath(const KorvanCore& core, const ProgramFolder& folder)
     return resolve(core.BackupFileName, folder.defaultBackup(), folder);
 }
 
+void makeFolderFor(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
 void writeBackupFile(const QString& path, const QString& text)
 {
-    // A folder that cannot be made shows up as the write's own error.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makeFolderFor(path);
     writeDocumentFile(path, text);
 }

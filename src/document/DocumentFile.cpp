@@ -97,12 +97,15 @@ QByteArray withCrLf(QByteArray bytes)
 
 qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
 {
+    // A pipe or device would block the open or never end: only regular files are read.
+    if (!QFileInfo(path).isFile())
+        throw PlatformError(cannotOpen(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(cannotOpen(path));
     if (file.size() > kMaxFileBytes)
         throw PlatformError(QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileBytes);
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(cannotOpen(path));
     file.close();
@@ -110,7 +113,7 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
     if (bytes.startsWith("{\\rtf")) {
         if (const std::optional<RtfDocument> rtf = readRtf(bytes)) {
             loadRtf(edit, *rtf);
-            return 0;
+            return rtf->invalidBytes;
         }
     }
     Cp932::Decoded decoded = Cp932::decode(bytes);

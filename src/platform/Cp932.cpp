@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr char16_t kNone = 0xFFFF;      // not a character here
+constexpr char16_t kNone = 0xFFFF;       // not a character here
 constexpr char16_t kEscapeBase = 0xF700; // U+F780..U+F7FF stand for bytes 0x80..0xFF
 
 struct Tables
 {
-    std::array<char16_t, 256> single{};   // kNone: lead byte or invalid
+    std::array<char16_t, 256> single{}; // kNone: lead byte or invalid
     std::array<bool, 256> lead{};
-    std::vector<char16_t> pair;           // [lead << 8 | trail]
-    std::vector<quint16> encode;          // per BMP code point: 0 = none, <0x100 one byte
-    std::vector<quint8> encodeLength;     // 0 = cannot encode
-    std::vector<quint16> encodeBytes;     // the bytes in file order, first in the low half
+    std::vector<char16_t> pair;       // [lead << 8 | trail]
+    std::vector<quint16> encode;      // per BMP code point: 0 = none, <0x100 one byte
+    std::vector<quint8> encodeLength; // 0 = cannot encode
+    std::vector<quint32> encodeBytes; // bytes in file order (first lowest), length << 16
 };
 
 class Converter
@@ -94,9 +94,10 @@ std::unique_ptr<Tables> buildTables()
     }
     t->encodeBytes.assign(65536, 0);
     for (int cp = 0; cp < 65536; ++cp)
-        t->encodeBytes[cp] = t->encodeLength[cp] == 2
-                                 ? quint16(t->encode[cp] >> 8 | (t->encode[cp] & 0xFF) << 8)
-                                 : t->encode[cp];
+        t->encodeBytes[cp] =
+            quint32(t->encodeLength[cp]) << 16 |
+            (t->encodeLength[cp] == 2 ? quint32(t->encode[cp] >> 8 | (t->encode[cp] & 0xFF) << 8)
+                                      : t->encode[cp]);
     return t;
 }
 
@@ -154,8 +155,7 @@ Encoded encode(QStringView text)
 {
     const Tables& t = tables();
     // Raw table pointers: stores through char* could alias the vectors' own pointers.
-    const quint16* const bytes = t.encodeBytes.data();
-    const quint8* const length = t.encodeLength.data();
+    const quint32* const packed = t.encodeBytes.data();
     Encoded result;
     result.bytes.resize(text.size() * 2 + 1);
     char* out = result.bytes.data();
@@ -164,18 +164,17 @@ Encoded encode(QStringView text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
-        const quint8 l = length[c];
-        if (Q_UNLIKELY(l == 0)) {
+        const quint32 p = packed[c];
+        if (Q_UNLIKELY(p == 0)) {
             result.bytes.truncate(o);
             result.badIndex = i;
             return result;
         }
         // Always two bytes stored, then kept as many as the character takes: no branch on
         // the length, which flips all the time in Japanese text.
-        const quint16 b = bytes[c];
-        out[o] = char(b & 0xFF);
-        out[o + 1] = char(b >> 8);
-        o += l;
+        out[o] = char(p & 0xFF);
+        out[o + 1] = char(p >> 8);
+        o += p >> 16;
     }
     result.bytes.truncate(o);
     return result;

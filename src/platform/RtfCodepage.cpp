@@ -87,12 +87,16 @@ void* RtfDecoder::converter(int codepage)
     return stored;
 }
 
-QString RtfDecoder::decode(QByteArrayView bytes, int codepage)
+QString RtfDecoder::decode(QByteArrayView bytes, int codepage, qsizetype* invalidBytes)
 {
     if (bytes.isEmpty())
         return {};
-    if (codepage == 932)
-        return Cp932::decode(bytes).text;
+    if (codepage == 932) {
+        Cp932::Decoded decoded = Cp932::decode(bytes);
+        if (invalidBytes)
+            *invalidBytes += decoded.invalidBytes;
+        return std::move(decoded.text);
+    }
     void* handle = converter(codepage);
     if (!handle) // a code page this system cannot convert: Latin-1 at least keeps ASCII right
         return QString::fromLatin1(bytes);

@@ -15,7 +15,8 @@ public:
 
     // Byte sequences the code page does not define become U+FFFD; CP932 keeps them as the
     // private-use escapes of the Cp932 codec, so they survive a save.
-    QString decode(QByteArrayView bytes, int codepage);
+    // invalidBytes, when given, counts the kept CP932 bytes.
+    QString decode(QByteArrayView bytes, int codepage, qsizetype* invalidBytes = nullptr);
 
     // The Windows code page of a font character set; documentCodepage where the set names none.
     static int codepageForCharset(int charset, int documentCodepage);

@@ -323,15 +323,10 @@ void RtfParser::closeGroup()
 {
     if (m_stack.empty())
         return;
-    const Destination closing = state().destination;
+    if (state().destination == Destination::FontTable)
+        commitFont();
     m_stack.pop_back();
     m_formatChanged = true;
-    if (closing == Destination::FontTable &&
-        (m_stack.empty() || state().destination != Destination::FontTable)) {
-        commitFont();
-        if (!m_stack.empty() && state().font < 0)
-            selectFont(state(), m_defaultFont);
-    }
 }
 
 void RtfParser::controlWord(std::string_view word, bool hasParameter, int parameter)
@@ -411,6 +406,7 @@ void RtfParser::controlWord(std::string_view word, bool hasParameter, int parame
     case Word::ColorTable:
         s.destination = Destination::ColorTable;
         m_colors.clear();
+        m_formats.clear();
         m_colorGiven = false;
         m_red = m_green = m_blue = 0;
         return;
@@ -430,67 +426,76 @@ void RtfParser::controlWord(std::string_view word, bool hasParameter, int parame
         break;
     }
     m_formatChanged = true;
-    QTextCharFormat& f = s.format;
+    Style& style = s.style;
     switch (info.word) {
     case Word::Bold:
-        on ? f.setFontWeight(QFont::Bold) : f.clearProperty(QTextFormat::FontWeight);
+        style.bold = on;
         break;
     case Word::Italic:
-        on ? f.setFontItalic(true) : f.clearProperty(QTextFormat::FontItalic);
+        style.italic = on;
         break;
     case Word::Underline:
-        if (on) {
-            f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(info.value));
-            break;
-        }
-        [[fallthrough]];
-    case Word::UnderlineNone: // the style sets the older single-underline flag too
-        f.clearProperty(QTextFormat::TextUnderlineStyle);
-        f.clearProperty(QTextFormat::FontUnderline);
+        style.underline = on ? info.value : 0;
+        break;
+    case Word::UnderlineNone:
+        style.underline = 0;
         break;
     case Word::Strike:
-        on ? f.setFontStrikeOut(true) : f.clearProperty(QTextFormat::FontStrikeOut);
+        style.strike = on;
         break;
     case Word::FontSize:
-        if (hasParameter && parameter > 0) // half points, up to the largest size writers offer
-            f.setFontPointSize(std::min(parameter, 3276) / 2.0);
+        if (hasParameter && parameter > 0) // up to the largest size writers offer
+            style.size = std::min(parameter, 3276);
         break;
     case Word::Foreground:
-        if (const QColor c = color(parameter); c.isValid())
-            f.setForeground(c);
-        else
-            f.clearForeground();
+        style.foreground = color(parameter).isValid() ? parameter : -1;
         break;
     case Word::Background:
-        if (const QColor c = color(parameter); c.isValid())
-            f.setBackground(c);
-        else
-            f.clearBackground();
+        style.background = color(parameter).isValid() ? parameter : -1;
         break;
     case Word::Plain:
-        f = QTextCharFormat();
-        s.font = -1;
-        selectFont(s, m_defaultFont);
+        style = Style();
         break;
     case Word::Font:
-        selectFont(s, parameter);
+        style.font = parameter;
         break;
     default:
         break;
     }
 }
 
-void RtfParser::selectFont(State& s, int number)
+int RtfParser::codepage(int font) const
 {
-    s.font = number;
-    const auto found = m_fonts.constFind(number);
-    if (found == m_fonts.cend()) {
-        s.codepage = 0;
-        return;
-    }
-    s.codepage = found->codepage;
-    if (!found->name.isEmpty())
-        s.format.setFontFamilies(QStringList{found->name});
+    const auto found = m_fonts.constFind(font < 0 ? m_defaultFont : font);
+    return found != m_fonts.cend() && found->codepage ? found->codepage : m_documentCodepage;
+}
+
+const QTextCharFormat& RtfParser::format(const Style& style)
+{
+    const auto found = m_formats.constFind(style);
+    if (found != m_formats.cend())
+        return *found;
+    if (m_formats.size() >= kMaxFormats)
+        m_formats.clear();
+    QTextCharFormat f;
+    const auto font = m_fonts.constFind(style.font < 0 ? m_defaultFont : style.font);
+    if (font != m_fonts.cend() && !font->name.isEmpty())
+        f.setFontFamilies(QStringList{font->name});
+    if (style.size)
+        f.setFontPointSize(style.size / 2.0);
+    if (style.bold)
+        f.setFontWeight(QFont::Bold);
+    if (style.italic)
+        f.setFontItalic(true);
+    if (style.underline)
+        f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(style.underline));
+    if (style.strike)
+        f.setFontStrikeOut(true);
+    if (const QColor c = color(style.foreground); c.isValid())
+        f.setForeground(c);
+    if (const QColor c = color(style.background); c.isValid())
+        f.setBackground(c);
+    return *m_formats.insert(style, f);
 }
 
 void RtfParser::textByte(char c)
@@ -569,8 +574,8 @@ void RtfParser::flushBytes()
 {
     if (m_pendingBytes.isEmpty())
         return;
-    const int codepage = state().codepage ? state().codepage : m_documentCodepage;
-    QString text = m_decoder.decode(m_pendingBytes, codepage);
+    QString text =
+        m_decoder.decode(m_pendingBytes, codepage(state().style.font), &m_document.invalidBytes);
     m_pendingBytes.clear();
     normalizeBreaks(text);
     appendText(text);
@@ -591,8 +596,10 @@ void RtfParser::appendText(const QString& s)
         return;
     if (m_formatChanged) {
         m_formatChanged = false;
-        if (m_document.runs.isEmpty() || m_document.runs.constLast().format != state().format)
-            m_document.runs.append(RtfRun{QString(), state().format});
+        if (m_document.runs.isEmpty() || m_runStyle != state().style) {
+            m_runStyle = state().style;
+            m_document.runs.append(RtfRun{QString(), format(m_runStyle)});
+        }
     }
     m_document.runs.last().text += s;
 }
@@ -601,10 +608,12 @@ void RtfParser::commitFont()
 {
     if (m_fontNumber < 0)
         return;
-    const int codepage = fontEntryCodepage();
+    const int entryCodepage = fontEntryCodepage();
     if (m_fonts.contains(m_fontNumber) || m_fonts.size() < kMaxFonts) {
-        const QString name = (m_fontName + m_decoder.decode(m_fontNameBytes, codepage)).trimmed();
-        m_fonts.insert(m_fontNumber, Font{name, codepage});
+        const QString name =
+            (m_fontName + m_decoder.decode(m_fontNameBytes, entryCodepage)).trimmed();
+        m_fonts.insert(m_fontNumber, Font{name, entryCodepage});
+        m_formats.clear();
     }
     m_fontNumber = -1;
     m_fontNameBytes.clear();

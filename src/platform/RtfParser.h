@@ -19,17 +19,35 @@ public:
     static constexpr int kMaxParameterDigits = 10;
     static constexpr int kMaxFonts = 4096;
     static constexpr int kMaxColors = 4096;
+    static constexpr int kMaxFormats = 4096; // formats kept for reuse
 
     explicit RtfParser(QByteArrayView bytes) : m_bytes(bytes) {}
     std::optional<RtfDocument> parse();
 
 private:
     enum class Destination { Text, Skip, FontTable, ColorTable };
+    // Character properties as read; turned into a shared QTextCharFormat only when a run
+    // starts, so groups and format changes cost no allocation.
+    struct Style
+    {
+        int font = -1;       // -1: the default font
+        int size = 0;        // half points; 0: the editor's size
+        int foreground = -1; // colour table index; -1: the editor's colour
+        int background = -1;
+        int underline = 0; // a QTextCharFormat::UnderlineStyle
+        bool bold = false;
+        bool italic = false;
+        bool strike = false;
+        bool operator==(const Style&) const = default;
+        friend size_t qHash(const Style& s, size_t seed = 0)
+        {
+            return qHashMulti(seed, s.font, s.size, s.foreground, s.background, s.underline, s.bold,
+                              s.italic, s.strike);
+        }
+    };
     struct State
     {
-        QTextCharFormat format;
-        int font = -1;    // -1: the default font
-        int codepage = 0; // 0: the document's code page
+        Style style;
         int unicodeSkip = 1;
         Destination destination = Destination::Text;
     };
@@ -52,7 +70,8 @@ private:
     void flushBytes();
     void flushAll();
 
-    void selectFont(State& state, int number);
+    int codepage(int font) const;
+    const QTextCharFormat& format(const Style& style);
     void commitFont();
     int fontEntryCodepage() const;
     void commitColor();
@@ -65,6 +84,8 @@ private:
     std::vector<State> m_stack;
     RtfDocument m_document;
     bool m_formatChanged = true;
+    Style m_runStyle;
+    QHash<Style, QTextCharFormat> m_formats;
     int m_fallbackLeft = 0;     // characters still to skip after \uN
     char16_t m_pendingHigh = 0; // a high surrogate waiting for its low half
     QByteArray m_pendingBytes;  // 8-bit text not yet decoded, all in the current state's font

@@ -18,6 +18,8 @@ struct RtfRun
 struct RtfDocument
 {
     QList<RtfRun> runs;
+    // Bytes of Shift_JIS text that are not CP932, kept in the text as the codec's escapes.
+    qsizetype invalidBytes = 0;
 };
 
 // Reads RTF; nullopt when the bytes are not RTF or cannot be read as RTF (the caller then

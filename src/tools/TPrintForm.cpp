@@ -46,12 +46,19 @@ TPrintForm::TPrintForm(TMainForm& mainForm)
         makeButton(56, QStringLiteral("中止"), "SpeedButton3", &TPrintForm::SpeedButton3Click);
 }
 
+QPrinter& TPrintForm::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void TPrintForm::setTarget(Target target, const QString& pdfPath)
 {
     m_target = target;
     if (target == Target::PdfFile) {
-        m_printer.setOutputFormat(QPrinter::PdfFormat);
-        m_printer.setOutputFileName(pdfPath);
+        printer().setOutputFormat(QPrinter::PdfFormat);
+        printer().setOutputFileName(pdfPath);
     }
 }
 
@@ -100,14 +107,14 @@ void TPrintForm::SpeedButton2Click()
 {
     requirePrinter();
     requireIdle();
-    m_mainForm.dialogs().printerSetup(m_printer);
+    m_mainForm.dialogs().printerSetup(printer());
 }
 
 void TPrintForm::SpeedButton1Click()
 {
     requirePrinter();
     requireIdle();
-    if (!m_mainForm.dialogs().printDialog(m_printer))
+    if (!m_mainForm.dialogs().printDialog(printer()))
         return;
     printDocument();
 }
@@ -129,7 +136,7 @@ void TPrintForm::printDocument()
         ~JobEnd() { printing = false; }
     } jobEnd{m_printing};
 
-    DocumentPrinter job(m_printer, *m_mainForm.TextEdit);
+    DocumentPrinter job(printer(), *m_mainForm.TextEdit);
     if (!job.layOut([this] { return m_abortRequested; }))
         return; // aborted: quietly, with nothing sent
     job.paint();

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QToolButton;
 class TMainForm;
@@ -28,7 +29,8 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
 
-    QPrinter& printer() { return m_printer; }
+    // Made at first use: asking the print system for its printers can take a while.
+    QPrinter& printer();
     bool printing() const { return m_printing; }
 
     // Where jobs go: the system's printers (the program's own choice), a PDF file as if it
@@ -46,7 +48,7 @@ private:
     void printDocument();
 
     TMainForm& m_mainForm;
-    QPrinter m_printer{QPrinter::HighResolution};
+    std::unique_ptr<QPrinter> m_printer;
     Target m_target = Target::SystemPrinters;
     bool m_printing = false;
     bool m_abortRequested = false;

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void bkNotRun();
     void bkLeavesDocumentFile();
     void bkFailureIsShown();
+    void bkUnencodableCharacter();
 };
 
 void TimerCommandsTest::timersStartStoppedAtOneSecond()
@@ -342,6 +343,22 @@ void TimerCommandsTest::bkFailureIsShown()
     QCOMPARE(f.output(), QStringLiteral("bk>>"));
     QVERIFY(f.text().isModified());
     QCOMPARE(readFileBytes(f.folder() + QStringLiteral("plain")), QByteArray("not a folder"));
+}
+
+// The user asked for the backup, so the caret goes to what stopped it.
+void TimerCommandsTest::bkUnencodableCharacter()
+{
+    MainFormFixture f;
+    f.text().setText(QStringLiteral("ab\ncd\U0001F600e"));
+    f.text().setModified(true);
+    f.text().setCaret(0);
+    f.runCommand(QStringLiteral("bk>>"));
+    QCOMPARE(f.dialogs().errors().size(), 1);
+    QVERIFY(f.dialogs().errors().first().contains(QStringLiteral("\U0001F600")));
+    QCOMPARE(f.text().selStart(), 6);
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("backup/backup.bk")));
+    QVERIFY(f.text().isModified());
+    QCOMPARE(f.output(), QStringLiteral("bk>>"));
 }
 
 QTEST_MAIN(TimerCommandsTest)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -17,22 +18,29 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-// Dialogs whose error box lets ticks through while it waits, as a real one does.
-class TickingDialogs : public ScriptedDialogs
+// Dialogs that let a tick through while a question or an error box waits, as real ones do;
+// whileAsking gets the text asked.
+class HookedDialogs : public ScriptedDialogs
 {
 public:
-    QTimer* timer = nullptr;
+    std::function<void(const QString&)> whileAsking;
+    Answer confirm(const QString& message, Buttons buttons) override
+    {
+        if (whileAsking)
+            whileAsking(message);
+        return ScriptedDialogs::confirm(message, buttons);
+    }
     void error(const QString& text) override
     {
         ScriptedDialogs::error(text);
-        if (m_depth++ < 3)
-            tick(timer);
-        --m_depth;
+        if (whileAsking)
+            whileAsking(text);
     }
-
-private:
-    int m_depth = 0;
 };
+
+const QString modifiedQuestion = QStringLiteral("テキストが変更されています。保存しますか?");
+const QString overwriteQuestion =
+    QStringLiteral("既に同名のファイルが存在します。\n上書きしますか?");
 
 } // namespace
 
@@ -50,6 +58,12 @@ private Q_SLOTS:
     void failingTickReportedOnce_data();
     void failingTickReportedOnce();
     void ticksDuringErrorBoxStayQuiet();
+    void tickDuringModifiedQuestion_data();
+    void tickDuringModifiedQuestion();
+    void tickDuringOverwriteQuestion_data();
+    void tickDuringOverwriteQuestion();
+    void unencodableTickLeavesCaret_data();
+    void unencodableTickLeavesCaret();
     void switchedOnTimerWrites();
 };
 
@@ -140,6 +154,13 @@ void BackupTest::backupTickLeavesDocumentFile()
     QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.tbk")), QByteArray("new"));
     QCOMPARE(readFileBytes(document), QByteArray("old"));
     QVERIFY(!f.text().isModified());
+
+    // The text counts as kept: new empties the editor without asking.
+    f.form().NewButtonClick();
+    QVERIFY(f.dialogs().requests().isEmpty());
+    QCOMPARE(f.document(), QString());
+    QCOMPARE(f.form().Core.FileName, KorvanCore::Untitled);
+    QCOMPARE(readFileBytes(document), QByteArray("old"));
 }
 
 void BackupTest::failingTickReportedOnce_data()
@@ -203,9 +224,14 @@ void BackupTest::failingTickReportedOnce()
 void BackupTest::ticksDuringErrorBoxStayQuiet()
 {
     QTemporaryDir dir;
-    TickingDialogs dialogs;
+    HookedDialogs dialogs;
     TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    dialogs.timer = form.BackupTimer;
+    int depth = 0;
+    dialogs.whileAsking = [&](const QString&) {
+        if (depth++ < 3)
+            tick(form.BackupTimer);
+        --depth;
+    };
     writeFileBytes(dir.path() + QStringLiteral("/blocked"), "");
     const QString target = dir.path() + QStringLiteral("/blocked/b.tbk");
     form.Core.IntervalBackupFileName = target;
@@ -214,6 +240,131 @@ void BackupTest::ticksDuringErrorBoxStayQuiet()
     tick(form.BackupTimer);
     QCOMPARE(dialogs.errors(), QStringList{target + QStringLiteral(" に書き込めません")});
     QVERIFY(form.TextEdit->isModified());
+}
+
+void BackupTest::tickDuringModifiedQuestion_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("documentFile");
+    QTest::addColumn<QByteArray>("backupFile");
+    QTest::addColumn<QString>("textAfter");
+
+    const int cancel = int(Dialogs::Answer::Cancel);
+    const int no = int(Dialogs::Answer::No);
+    QTest::newRow("autosave, cancel")
+        << true << cancel << QByteArray("new") << QByteArray() << "new";
+    QTest::newRow("autosave, no") << true << no << QByteArray("new") << QByteArray() << "";
+    QTest::newRow("backup, cancel")
+        << false << cancel << QByteArray("old") << QByteArray("new") << "new";
+    QTest::newRow("backup, no") << false << no << QByteArray("old") << QByteArray("new") << "";
+}
+
+// A tick while new asks about the changes writes before the user has answered.
+void BackupTest::tickDuringModifiedQuestion()
+{
+    QFETCH(bool, autosave);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, documentFile);
+    QFETCH(QByteArray, backupFile);
+    QFETCH(QString, textAfter);
+
+    MainFormFixture f;
+    const QString document = f.folder() + QStringLiteral("doc.txt");
+    const QString backup = f.folder() + QStringLiteral("backup/backup.tbk");
+    writeFileBytes(document, "old");
+    QFile::remove(backup);
+    f.form().Core.FileName = document;
+    f.text().setText(QStringLiteral("new"));
+    f.text().setModified(true);
+    bool modifiedAfterTick = true;
+    f.dialogs().whileWaiting([&] {
+        tick(autosave ? f.form().SaveTimer : f.form().BackupTimer);
+        modifiedAfterTick = f.text().isModified();
+    });
+    f.dialogs().answer(Dialogs::Answer(answer));
+    f.form().NewButtonClick();
+
+    QCOMPARE(f.dialogs().questions(), QStringList{modifiedQuestion});
+    QVERIFY(!modifiedAfterTick);
+    QCOMPARE(readFileBytes(document), documentFile);
+    QCOMPARE(readFileBytes(backup), backupFile);
+    QCOMPARE(f.document(), textAfter);
+    QVERIFY(f.dialogs().errors().isEmpty());
+}
+
+void BackupTest::tickDuringOverwriteQuestion_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("new, autosave") << false << true;
+    QTest::newRow("new, backup") << false << false;
+    QTest::newRow("exit, autosave") << true << true;
+    QTest::newRow("exit, backup") << true << false;
+}
+
+// An untitled document being saved onto an existing file: a tick while the overwrite question
+// waits must not write to the file the user is about to decline.
+void BackupTest::tickDuringOverwriteQuestion()
+{
+    QFETCH(bool, exit);
+    QFETCH(bool, autosave);
+
+    QTemporaryDir dir;
+    HookedDialogs dialogs;
+    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    QTimer* timer = autosave ? form.SaveTimer : form.BackupTimer;
+    dialogs.whileAsking = [&](const QString& text) {
+        if (text == overwriteQuestion)
+            tick(timer);
+    };
+    const QString existing = dir.path() + QStringLiteral("/existing.txt");
+    writeFileBytes(existing, "keep");
+    form.TextEdit->setText(QStringLiteral("draft"));
+    form.TextEdit->setModified(true);
+    dialogs.answer(Dialogs::Answer::Yes);
+    dialogs.answerFile(existing);
+    dialogs.answer(Dialogs::Answer::No);
+    if (exit)
+        form.ExitClick();
+    else
+        form.NewButtonClick();
+
+    QCOMPARE(dialogs.questions(), (QStringList{modifiedQuestion, overwriteQuestion}));
+    QCOMPARE(readFileBytes(existing), QByteArray("keep"));
+    QCOMPARE(form.TextEdit->text(), QStringLiteral("draft"));
+    QCOMPARE(form.Core.FileName, KorvanCore::Untitled);
+    QVERIFY(dialogs.errors().isEmpty());
+}
+
+void BackupTest::unencodableTickLeavesCaret_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("autosave") << true;
+    QTest::newRow("interval backup") << false;
+}
+
+// A tick the user did not ask for must not pull the caret away from where they type.
+void BackupTest::unencodableTickLeavesCaret()
+{
+    QFETCH(bool, autosave);
+
+    MainFormFixture f;
+    QTimer* timer = autosave ? f.form().SaveTimer : f.form().BackupTimer;
+    const QString document = f.folder() + QStringLiteral("doc.txt");
+    writeFileBytes(document, "old");
+    f.form().Core.FileName = document;
+    f.text().setText(QStringLiteral("ab\U0001F600cd"));
+    f.text().setModified(true);
+    f.text().setCaret(1);
+    tick(timer);
+    tick(timer);
+    QCOMPARE(f.dialogs().errors().size(), 1);
+    QVERIFY(f.dialogs().errors().first().contains(QStringLiteral("\U0001F600")));
+    QCOMPARE(f.text().selStart(), 1);
+    QVERIFY(f.text().isModified());
+    QCOMPARE(readFileBytes(document), QByteArray("old"));
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("backup/backup.tbk")));
 }
 
 // The commands' timers really drive the ticks.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 // The document file format: what reaches the disk, what comes back, and what never gets lost.
 class TestDocumentFile : public QObject
@@ -257,17 +258,27 @@ private Q_SLOTS:
         QFile::remove(p);
     }
 
+    void unreadableFileLeavesEditor_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing") << path(u"missing.txt"_qs);
+        QTest::newRow("folder") << m_dir.path();
+        QTest::newRow("endless device") << u"/dev/zero"_qs;
+        QTest::newRow("pipe without a writer") << path(u"pipe"_qs);
+    }
     void unreadableFileLeavesEditor()
     {
+        QFETCH(QString, target);
+        if (!QFileInfo::exists(path(u"pipe"_qs)))
+            QCOMPARE(::mkfifo(QFile::encodeName(path(u"pipe"_qs)).constData(), 0600), 0);
         RichEdit edit;
         edit.setText(u"kept"_qs);
         edit.setModified(true);
-        const QString p = path(u"missing.txt"_qs);
         try {
-            loadDocumentFile(edit, p);
+            loadDocumentFile(edit, target);
             QFAIL("loaded");
         } catch (const PlatformError& e) {
-            QCOMPARE(e.message(), u"ファイル "_qs + p + u" は開けません"_qs);
+            QCOMPARE(e.message(), u"ファイル "_qs + target + u" は開けません"_qs);
         }
         QCOMPARE(edit.text(), u"kept"_qs);
         QVERIFY(edit.isModified());

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTextCursor>
 #include <QToolButton>
 
 // New, open, save, save as and exit as the user drives them: the questions asked, in order and
@@ -86,6 +87,13 @@ class TestFileHandlers : public QObject
         QCOMPARE(readFileBytes(at(u"existing.txt"_qs)), expected(existing, kExisting));
         QCOMPARE(QFile::exists(at(u"new.txt"_qs)), fresh != u"-");
         QCOMPARE(readFileBytes(at(u"new.txt"_qs)), expected(fresh, {}));
+    }
+    // The format the editor shows for the character at an editor position.
+    QTextCharFormat formatAt(qsizetype position)
+    {
+        QTextCursor cursor(f().text().document());
+        cursor.setPosition(f().text().toDocumentPosition(position) + 1);
+        return cursor.charFormat();
     }
     QString nameOrUndef(const QString& name) const { return name == u"Undef" ? name : at(name); }
 
@@ -313,6 +321,36 @@ private Q_SLOTS:
         f().form().SaveButton->click();
         QCOMPARE(readFileBytes(at(u"in.txt"_qs)), QByteArray(bytes).replace("\r\r\n", "\r\n"));
         checkFiles(u"old"_qs, u"old"_qs, u"-"_qs);
+    }
+
+    // An RTF file opens formatted and is saved as its plain text; a plain file opened after
+    // it takes none of its formats.
+    void rtfOpensFormattedSavesPlain()
+    {
+        prepare(true, false);
+        writeFileBytes(at(u"in.rtf"_qs),
+                       "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Gothic;}}"
+                       "{\\colortbl ;\\red255\\green0\\blue0;}"
+                       "\\f0\\b\\cf1\\fs40 \\'93\\'fa\\u26412?\\b0\\cf0\\fs24\\par plain}");
+        writeFileBytes(at(u"plain.txt"_qs), "abc");
+        script({u"in.rtf"_qs});
+        f().form().LoadButton->click();
+        QCOMPARE(f().document(), u"日本\r\nplain"_qs);
+        QCOMPARE(f().form().windowTitle(), u"Korvan - in.rtf"_qs);
+        QCOMPARE(formatAt(0).fontWeight(), int(QFont::Bold));
+        QCOMPARE(formatAt(0).foreground().color(), QColor(Qt::red));
+        QCOMPARE(formatAt(0).fontPointSize(), 20.0);
+        QVERIFY(formatAt(4).fontWeight() != QFont::Bold);
+        f().form().SaveButton->click();
+        QCOMPARE(readFileBytes(at(u"in.rtf"_qs)), QByteArray("\x93\xFA\x96\x7B\r\nplain"));
+
+        f().text().setCaret(1); // typing here would be bold red
+        script({u"plain.txt"_qs});
+        f().form().LoadButton->click();
+        QCOMPARE(f().document(), u"abc"_qs);
+        QVERIFY(formatAt(0).fontWeight() != QFont::Bold);
+        QVERIFY(!formatAt(0).hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(f().dialogs().errors(), QStringList());
     }
 
     // A failed open keeps everything, the document's name included.

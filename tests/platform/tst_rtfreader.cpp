@@ -1,9 +1,12 @@
+#include "MainFormFixture.h"
+#include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
 
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolButton>
 
 namespace {
 
@@ -130,6 +133,49 @@ private Q_SLOTS:
         format = formatInEditor(edit, 0);
         QVERIFY(format.fontWeight() != QFont::Bold);
         QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+    }
+
+    // Opening through the main window: formats shown, kept bytes told once, plain text saved.
+    void openAndSave_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("toldInvalid");
+        QTest::addColumn<QByteArray>("saved");
+
+        QString formatted = kFormattedText;
+        formatted.replace(u"\n"_qs, u"\r\n"_qs);
+        QTest::newRow("formatted")
+            << kFormatted << formatted << false << Cp932::encode(formatted).bytes;
+        QTest::newRow("bytes that are not CP932")
+            << QByteArray("{\\rtf1\\ansicpg932 a\\'ff\\'82}") << u"a\uF7FF\uF782"_qs << true
+            << QByteArray("a\xFF\x82");
+        const QByteArray tooDeep = "{\\rtf1 " + QByteArray(1000, '{') + "x";
+        QTest::newRow("not readable as RTF")
+            << tooDeep << QString::fromLatin1(tooDeep) << false << tooDeep;
+    }
+
+    void openAndSave()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, text);
+        QFETCH(bool, toldInvalid);
+        QFETCH(QByteArray, saved);
+        MainFormFixture f;
+        const QString path = f.folder() + u"letter.rtf"_qs;
+        writeFileBytes(path, rtf);
+        f.dialogs().answerFile(path);
+        f.form().LoadButton->click();
+        QCOMPARE(f.document(), text);
+        QVERIFY(!f.text().isModified());
+        QCOMPARE(!f.dialogs().messages().isEmpty(), toldInvalid);
+        if (toldInvalid)
+            QVERIFY(f.dialogs().messages().constFirst().contains(u"2 個"_qs));
+        if (text.contains(u'太'))
+            QCOMPARE(formatInEditor(f.text(), text.indexOf(u'太')).fontWeight(), int(QFont::Bold));
+        f.form().SaveButton->click();
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QCOMPARE(readFileBytes(path), saved);
     }
 
     void readsText_data()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void replaceOneGoesOnBehindTheSelection();
     void replaceAllIsOneChangeOutsideUndo();
     void replaceAllWithItselfLeavesDocumentAlone();
+    void failuresChangeNothing_data();
+    void failuresChangeNothing();
     void windowKeepsItsStoredPosition();
 
 private:
@@ -243,6 +245,52 @@ void SearchTest::replaceAllWithItselfLeavesDocumentAlone()
     QCOMPARE(f.document(), QStringLiteral("ab ab"));
     QVERIFY(!f.text().isModified());
     QCOMPARE(f.text().selStart(), P(5));
+}
+
+void SearchTest::failuresChangeNothing_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("button"); // 1 順方向検索, 2 個別置換, 4 一括置換
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("search from the end") << "abc"
+                                         << "" << 1 << "「abc」は見つかりませんでした。";
+    QTest::newRow("empty search") << ""
+                                  << "" << 1 << "「」は見つかりませんでした。";
+    QTest::newRow("replace one past the last match")
+        << "c\nd"
+        << "x" << 2 << "「c\nd」から「x」への置換は完了しました。";
+    QTest::newRow("replace one, empty search")
+        << ""
+        << "x" << 2 << "「」から「x」への置換は完了しました。";
+    QTest::newRow("replace all reports nothing") << "abc"
+                                                 << "x" << 4 << "";
+}
+
+void SearchTest::failuresChangeNothing()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(int, button);
+    QFETCH(QString, message);
+
+    MainFormFixture f;
+    const QString text = QStringLiteral("abc\r\nd abc");
+    f.text().setText(text);
+    f.text().setSelection(7, 3); // the last abc
+    setTexts(f, search, replacement);
+    TSearchForm& w = *f.form().SearchForm;
+    QToolButton* pressed = button == 1   ? w.SpeedButton1
+                           : button == 2 ? w.SpeedButton2
+                                         : w.SpeedButton4;
+    pressed->click();
+
+    QCOMPARE(f.dialogs().messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.document(), text);
+    QCOMPARE(f.text().selStart(), P(7));
+    QCOMPARE(f.text().selLength(), P(3));
+    QVERIFY(!f.text().isModified());
 }
 
 void SearchTest::windowKeepsItsStoredPosition()

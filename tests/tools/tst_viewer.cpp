@@ -156,6 +156,7 @@ private Q_SLOTS:
 
         first->close();
         QVERIFY(!first->isVisible());
+        QCOMPARE(first->NewEdit->text(), QString()); // a closed viewer is never shown again
         QCOMPARE(storedBounds(f.form()), secondBounds);
 
         second->move(70, 80);
@@ -216,6 +217,52 @@ private Q_SLOTS:
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->NewEdit->text(), QString());
         QCOMPARE(f.form().findChildren<TNewForm*>().size(), 2);
+    }
+
+    void commandListLookup_data()
+    {
+        QTest::addColumn<bool>("inCurrentFolder");
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("current folder first") << true << true << "現在のフォルダ\r\n";
+        QTest::newRow("only the current folder") << true << false << "現在のフォルダ\r\n";
+        QTest::newRow("program folder next") << false << true << "プログラムのフォルダ\r\n";
+    }
+    void commandListLookup()
+    {
+        QFETCH(bool, inCurrentFolder);
+        QFETCH(bool, inProgramFolder);
+        QFETCH(QString, shown);
+        CurrentFolder here;
+        MainFormFixture f;
+        if (inCurrentFolder)
+            writeFileBytes(here.file(QStringLiteral("comlist.sys")),
+                           Cp932::encode(u"現在のフォルダ\r\n").bytes);
+        if (inProgramFolder)
+            writeFileBytes(f.folder() + QStringLiteral("comlist.sys"),
+                           Cp932::encode(u"プログラムのフォルダ\r\n").bytes);
+        f.runCommand(QStringLiteral("command_list>>"));
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QCOMPARE(f.form().NewForm->NewEdit->text(), shown);
+        QVERIFY(f.form().NewForm->isVisible());
+        QCOMPARE(f.output(), QString());
+    }
+
+    void richCommandListIsShownFormatted()
+    {
+        CurrentFolder here;
+        MainFormFixture f;
+        writeFileBytes(here.file(QStringLiteral("comlist.sys")),
+                       QByteArrayLiteral("{\\rtf1\\ansi{\\b bold} plain\\par}"));
+        f.runCommand(QStringLiteral("command_list>>"));
+        QVERIFY(f.dialogs().errors().isEmpty());
+        RichEdit& edit = *f.form().NewForm->NewEdit;
+        QCOMPARE(edit.text().trimmed(), QStringLiteral("bold plain"));
+        QTextCursor c(edit.document());
+        c.setPosition(1);
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+        c.setPosition(7);
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
     }
 
     // The file the build places beside the program.

@@ -1,0 +1,86 @@
+// Speed of the commands that walk the whole document; one figure per line: name value unit.
+#include "command/CommandContext.h"
+#include "command/CommandInterpreter.h"
+#include "command/WordCount.h"
+#include "platform/Cp932.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// About megabytes of CP932 text in lines of mixed Japanese and ASCII.
+QString corpus(int megabytes)
+{
+    const QString line =
+        QStringLiteral("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
+                       "The quick brown fox jumps over the lazy dog 0123456789.\n");
+    const qsizetype lineBytes = Cp932::byteLength(line) + 1; // CR LF on disk
+    const qsizetype lines = qsizetype(megabytes) * 1024 * 1024 / lineBytes;
+    QString text;
+    text.reserve(line.size() * lines);
+    for (qsizetype i = 0; i < lines; ++i)
+        text += line;
+    return text;
+}
+
+template <typename F> double bestMs(int rounds, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString text = corpus(20);
+    volatile qsizetype sink = 0;
+
+    print("count_word_20MB_frequent",
+          bestMs(5, [&] { sink = countOccurrences(text, QStringLiteral("の")); }), "ms");
+    print("count_word_20MB_ascii",
+          bestMs(5, [&] { sink = countOccurrences(text, QStringLiteral("fox")); }), "ms");
+    print("count_word_20MB_absent",
+          bestMs(5, [&] { sink = countOccurrences(text, QStringLiteral("見つからない語")); }),
+          "ms");
+
+    // The whole command as Enter runs it: snapshot of the document, count, output.
+    RichEdit textEdit;
+    RichEdit commandEdit;
+    textEdit.setText(text);
+    QTimer saveTimer;
+    QTimer backupTimer;
+    ScriptedDialogs dialogs;
+    const ProgramFolder folder{QStringLiteral("/tmp/")};
+    KorvanCore core;
+    const auto runCommand = [&] {
+        commandEdit.setText(QStringLiteral("count_word=猫>>"));
+        CommandContext context{core,        commandEdit, textEdit, saveTimer,
+                               backupTimer, folder,      dialogs};
+        CommandInterpreter(context);
+    };
+    // The first run takes the document's text snapshot, as after every edit; later runs reuse it.
+    print("count_word_command_20MB_after_edit", bestMs(1, runCommand), "ms");
+    print("count_word_command_20MB_repeated", bestMs(5, runCommand), "ms");
+    (void)sink;
+    return 0;
+}

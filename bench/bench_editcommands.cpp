@@ -1,0 +1,96 @@
+// Editing and include commands on generated Japanese documents of 2 MB and 20 MB (CP932
+// bytes), each typed into the command editor of a real window and run with Enter.
+#include "app/TMainForm.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// 19 double-byte characters and CR LF: 40 bytes per line.
+const QString kLine = QStringLiteral("吾輩は猫である。名前はまだ無い。どこで\r\n");
+
+QString document(qsizetype megabytes)
+{
+    const qsizetype lines = megabytes * 1024 * 1024 / 40;
+    QString text;
+    text.reserve(lines * kLine.size() + 8);
+    for (qsizetype i = 0; i < lines; ++i)
+        text += kLine;
+    return text;
+}
+
+void print(const QByteArray& name, double value, const char* unit)
+{
+    std::printf("%s %.2f %s\n", name.constData(), value, unit);
+    std::fflush(stdout);
+}
+
+// Types the command and presses Enter; the time of the key press alone.
+double run(TMainForm& form, const QString& command)
+{
+    form.CommandEdit->setText(command);
+    form.CommandEdit->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QElapsedTimer t;
+    t.start();
+    QApplication::sendEvent(form.CommandEdit, &press);
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Case
+{
+    const char* name;
+    const char* command;
+    bool caretAtEnd; // else in the middle of the text
+};
+
+const Case kCases[] = {
+    {"copy_40_middle", "copy=40>>", false},     {"cut_back_40_middle", "cut=-40>>", false},
+    {"delete_back_1_end", "delete=-1>>", true}, {"include_append", "include=a.txt>x>>", false},
+    {"copy_all", "copy=all>>", false},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("include"));
+    QFile block(dir.filePath(QStringLiteral("include/a.txt")));
+    if (!block.open(QIODevice::WriteOnly))
+        return 1;
+    block.write("#define_x_\r\nL1\r\nL2\r\n#end_x_\r\n");
+    block.close();
+    ScriptedDialogs dialogs;
+    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+
+    double small[std::size(kCases)] = {};
+    for (const qsizetype megabytes : {2, 20}) {
+        const QString text = document(megabytes);
+        const QByteArray size = QByteArray::number(megabytes) + "MB";
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            const Case& c = kCases[i];
+            form.TextEdit->setText(text);
+            form.TextEdit->setCaret(c.caretAtEnd ? form.TextEdit->length()
+                                                 : form.TextEdit->length() / 2);
+            const double ms = run(form, QString::fromLatin1(c.command));
+            print(QByteArray(c.name) + "_" + size, ms, "ms");
+            if (megabytes == 2)
+                small[i] = ms;
+            else
+                print(QByteArray(c.name) + "_growth_2_to_20MB", ms / small[i], "x");
+        }
+    }
+    return dialogs.errors().isEmpty() ? 0 : 1;
+}
