@@ -1,0 +1,61 @@
+#include "XSession.h"
+
+#include <QFile>
+#include <QTest>
+
+// `korvan FILE` in a real X window: the file is open at start, or its error box shows over an
+// untitled document.
+class TestOpenFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fileNamedOnTheCommandLine_data();
+    void fileNamedOnTheCommandLine();
+};
+
+void TestOpenFile::fileNamedOnTheCommandLine_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a CP932 file") << true << QStringLiteral("Korvan - 手紙.txt");
+    QTest::newRow("a missing file") << false << QStringLiteral("Korvan - Undef");
+}
+
+void TestOpenFile::fileNamedOnTheCommandLine()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, title);
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    const QString path = session.programFolder() + QStringLiteral("手紙.txt");
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x94\x71\x8c\x5b\r\n\x82\xa8\x8c\xb3\x8b\x43\x82\xc5\x82\xb7\x82\xa9");
+    }
+    QVERIFY2(session.startProgram({path}), "the program's window did not appear");
+    const auto windowsNamed = [&](const QString& name) {
+        return session
+            .x(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                name})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    QCOMPARE(
+        session.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.windowId()})
+            .trimmed(),
+        title);
+    if (!exists) {
+        // The error box, captioned with the program's name, waits over the window.
+        QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 10000);
+        return;
+    }
+    QVERIFY(windowsNamed(QStringLiteral("^Korvan$")).isEmpty());
+    session.click(200, 150);
+    session.key(QStringLiteral("ctrl+a"));
+    session.key(QStringLiteral("ctrl+c"));
+    QCOMPARE(session.clipboard(), QStringLiteral("拝啓\nお元気ですか"));
+}
+
+QTEST_GUILESS_MAIN(TestOpenFile)
+#include "tst_openfile.moc"
