@@ -1,5 +1,7 @@
 #include "tools/TSearchForm.h"
 
+#include "command/ReadOnlyGuard.h"
+
 #include "app/TMainForm.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
@@ -144,6 +146,7 @@ void TSearchForm::SpeedButton3Click()
 void TSearchForm::SpeedButton2Click()
 {
     RichEdit& edit = *m_mainForm.TextEdit;
+    requireWritable(edit);
     const QString search = editorText(SearchMemo);
     const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
     if (at < 0) {
@@ -160,6 +163,7 @@ void TSearchForm::SpeedButton2Click()
 void TSearchForm::SpeedButton4Click()
 {
     RichEdit& edit = *m_mainForm.TextEdit;
+    requireWritable(edit);
     const ReplaceAllResult result = replaceAll(edit.text(), edit.selStart(), edit.selLength(),
                                                editorText(SearchMemo), editorText(NewMemo));
     if (result.count == 0)

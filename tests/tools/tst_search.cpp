@@ -24,6 +24,8 @@ private Q_SLOTS:
     void failuresChangeNothing_data();
     void failuresChangeNothing();
     void windowKeepsItsStoredPosition();
+    void readOnlyDocumentIsNotReplaced_data();
+    void readOnlyDocumentIsNotReplaced();
 
 private:
     static void setTexts(MainFormFixture& f, const QString& search, const QString& replacement);
@@ -291,6 +293,29 @@ void SearchTest::failuresChangeNothing()
     QCOMPARE(f.text().selStart(), P(7));
     QCOMPARE(f.text().selLength(), P(3));
     QVERIFY(!f.text().isModified());
+}
+
+void SearchTest::readOnlyDocumentIsNotReplaced_data()
+{
+    QTest::addColumn<int>("button"); // 2 個別置換, 4 一括置換
+    QTest::newRow("replace one") << 2;
+    QTest::newRow("replace all") << 4;
+}
+
+void SearchTest::readOnlyDocumentIsNotReplaced()
+{
+    QFETCH(int, button);
+    MainFormFixture f;
+    f.text().setText(QStringLiteral("abc abc"));
+    f.runCommand(QStringLiteral("read_only=true>>"));
+    QVERIFY(f.text().isReadOnly());
+    setTexts(f, QStringLiteral("abc"), QStringLiteral("x"));
+    TSearchForm& w = *f.form().SearchForm;
+    (button == 2 ? w.SpeedButton2 : w.SpeedButton4)->click();
+    QCOMPARE(f.document(), QStringLiteral("abc abc"));
+    QVERIFY(!f.text().isModified());
+    QCOMPARE(f.dialogs().errors().size(), 1);
+    QVERIFY(f.dialogs().errors().constFirst().contains(QStringLiteral("read_only=false>>")));
 }
 
 void SearchTest::windowKeepsItsStoredPosition()
