@@ -221,11 +221,11 @@ def main():
 
     rows = []
 
-    def row(name, figure, target=None, peer=None, peer_name=""):
+    def row(name, figure, target=None, peer=None, peer_name="", unit="ms"):
         a, b = ours[2].get(figure), ours[20].get(figure)
         c = ours[50].get(figure)
         p = peer(20) if peer else None
-        rows.append([name, fmt(a), fmt(b), fmt(c), fmt(target) if target else "",
+        rows.append([name, fmt(a, unit), fmt(b, unit), fmt(c, unit), fmt(target) if target else "",
                      ratio(b, target) if target else "", f"{peer_name} {fmt(p)}" if peer else "",
                      ratio(b, p) if peer else "", ratio(b, a)])
 
@@ -242,8 +242,8 @@ def main():
     row("alignment of whole document", "alignment_center")
     row("typing at end, median", "typing_end_wrap_off_median")
     row("typing at end, p95", "typing_end_wrap_off_p95", 16)
-    row("peak memory VmHWM", "vm_hwm_end")
-    row("steady memory VmRSS", "vm_rss_end")
+    row("peak memory VmHWM", "vm_hwm_end", unit="MB")
+    row("steady memory VmRSS", "vm_rss_end", unit="MB")
     for mb in SIZES:
         o = ours[mb]
         total = sum(o.get(k, 0) for k in ("open_to_first_paint", "replace_all", "save"))
