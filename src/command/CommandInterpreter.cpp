@@ -12,13 +12,13 @@ QString CommandInterpreter(CommandContext& context)
     CommandScanner scanner(text, table);
     qsizetype q = 0;
     while (auto call = scanner.next(q)) {
-        const CommandSpec& spec = table[size_t(call->command)];
-        if (spec.handler(context, *call) == CommandOutcome::NotRun) {
+        const CommandSpec& entry = table[size_t(call->command)];
+        if (entry.handler(context, *call) == CommandOutcome::NotRun) {
             // Nothing changed, so every position up to the next change gives the same result.
             q = call->next;
             continue;
         }
-        if (spec.endsRun)
+        if (entry.endsRun)
             break;
         // The command wrote its output; the scan goes on over it.
         text = context.commandEdit.text();
