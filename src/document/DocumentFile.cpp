@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextBlock>
 
 namespace {
 
@@ -66,7 +67,9 @@ QByteArray withCrLf(QByteArray bytes)
     return out;
 }
 
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
+// line is 1-based; position the character's editor position.
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index, qsizetype line,
+                                   qsizetype position)
 {
     char32_t code = text[index].unicode();
     qsizetype units = 1;
@@ -75,6 +78,17 @@ QByteArray withCrLf(QByteArray bytes)
         code = QChar::surrogateToUcs4(text[index], text[index + 1]);
         units = 2;
     }
+    const QString shown = text.mid(index, units).toString();
+    const QString message =
+        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
+                       "ファイルは書き込まれていません。")
+            .arg(QString::number(line), shown,
+                 QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
+    throw UnencodableError(message, position);
+}
+
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
+{
     // Line and editor position: a lone LF counts as a break of two, like CR LF.
     qsizetype line = 1;
     qsizetype position = index;
@@ -85,13 +99,22 @@ QByteArray withCrLf(QByteArray bytes)
         if (i == 0 || text[i - 1] != u'\r')
             ++position;
     }
-    const QString shown = text.mid(index, units).toString();
-    const QString message =
-        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
-                       "ファイルは書き込まれていません。")
-            .arg(QString::number(line), shown,
-                 QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
-    throw UnencodableError(message, position);
+    throwUnencodable(text, index, line, position);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir() &&
+        !(existing.permissions() & QFileDevice::WriteOwner))
+        throw PlatformError(cannotWrite(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PlatformError(cannotWrite(path));
+    // The new content is in place, but not yet durable: the user must not take it as saved.
+    if (!syncFolderOf(path))
+        throw PlatformError(cannotWrite(path));
 }
 
 } // namespace
@@ -128,25 +151,32 @@ void writeDocumentFile(const QString& path, const QString& text)
     const Cp932::Encoded encoded = Cp932::encode(text);
     if (encoded.badIndex >= 0)
         throwUnencodable(text, encoded.badIndex);
-    const QByteArray bytes = withCrLf(encoded.bytes);
+    writeBytes(path, withCrLf(encoded.bytes));
+}
 
-    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
-        throw PlatformError(cannotWrite(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(cannotWrite(path));
-    // The new content is in place, but not yet durable: the user must not take it as saved.
-    if (!syncFolderOf(path))
-        throw PlatformError(cannotWrite(path));
+QByteArray encodeEditorText(const RichEdit& edit)
+{
+    // Piece by piece: the whole text as one string would take twice the file's size again.
+    QByteArray bytes;
+    qsizetype pieceStart = 0;
+    edit.forEachTextPiece([&](QStringView piece) {
+        const Cp932::Encoded encoded = Cp932::encode(piece);
+        if (encoded.badIndex >= 0) {
+            const qsizetype position = pieceStart + encoded.badIndex;
+            const int line = edit.document()->findBlock(edit.toDocumentPosition(position)).blockNumber();
+            throwUnencodable(piece, encoded.badIndex, line + 1, position);
+        }
+        bytes.append(encoded.bytes);
+        pieceStart += piece.size();
+        return true;
+    });
+    return bytes;
 }
 
 void writeEditorDocument(RichEdit& edit, const QString& path)
 {
     try {
-        writeDocumentFile(path, edit.text());
+        writeBytes(path, encodeEditorText(edit));
     } catch (const UnencodableError& e) {
         edit.setCaret(e.position());
         edit.setFocus();
