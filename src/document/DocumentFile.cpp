@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextBlock>
 
 namespace {
 
@@ -48,28 +47,40 @@ void normalizeBreaks(QString& text)
     text.truncate(o);
 }
 
-// Every LF not already preceded by CR gets one; CR and LF never occur inside a CP932 pair.
-QByteArray withCrLf(QByteArray bytes)
+// The text in pieces of about kPiece characters that each end after an LF, so that no CP932
+// pair and no CR LF is cut; encode() sees each piece as it would see the whole text.
+constexpr qsizetype kPiece = qsizetype(1) << 15;
+
+template <typename F> void forEachPiece(QStringView text, F&& f)
 {
-    qsizetype lone = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            ++lone;
-    if (lone == 0)
-        return bytes;
-    QByteArray out;
-    out.reserve(bytes.size() + lone);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            out += '\r';
-        out += bytes[i];
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(u'\n', std::min(from + kPiece, text.size()) - 1);
+        end = end < 0 ? text.size() : end + 1;
+        f(from, text.mid(from, end - from));
+        from = end;
     }
-    return out;
 }
 
-// line is 1-based; position the character's editor position.
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype index, qsizetype line,
-                                   qsizetype position)
+// Every LF not already preceded by CR gets one; CR and LF never occur inside a CP932 pair. A
+// piece starts after an LF, so an LF at its start has none. Uses buffer only when it must.
+QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
+{
+    buffer.resize(0);
+    qsizetype copied = 0;
+    for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1)) {
+        if (at > 0 && bytes[at - 1] == '\r')
+            continue;
+        buffer.append(bytes.sliced(copied, at - copied));
+        buffer.append('\r');
+        copied = at; // the LF goes with the next stretch
+    }
+    if (buffer.isEmpty())
+        return bytes;
+    buffer.append(bytes.sliced(copied));
+    return buffer;
+}
+
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
 {
     char32_t code = text[index].unicode();
     qsizetype units = 1;
@@ -78,17 +89,6 @@ QByteArray withCrLf(QByteArray bytes)
         code = QChar::surrogateToUcs4(text[index], text[index + 1]);
         units = 2;
     }
-    const QString shown = text.mid(index, units).toString();
-    const QString message =
-        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
-                       "ファイルは書き込まれていません。")
-            .arg(QString::number(line), shown,
-                 QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
-    throw UnencodableError(message, position);
-}
-
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
-{
     // Line and editor position: a lone LF counts as a break of two, like CR LF.
     qsizetype line = 1;
     qsizetype position = index;
@@ -99,22 +99,28 @@ QByteArray withCrLf(QByteArray bytes)
         if (i == 0 || text[i - 1] != u'\r')
             ++position;
     }
-    throwUnencodable(text, index, line, position);
+    const QString shown = text.mid(index, units).toString();
+    const QString message =
+        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
+                       "ファイルは書き込まれていません。")
+            .arg(QString::number(line), shown,
+                 QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
+    throw UnencodableError(message, position);
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
+// The file is written as it is encoded, a piece at a time: the whole file's bytes at once
+// would take as much fresh memory again as the text.
+void writeEncoded(QSaveFile& file, QStringView text)
 {
-    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
-        throw PlatformError(cannotWrite(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(cannotWrite(path));
-    // The new content is in place, but not yet durable: the user must not take it as saved.
-    if (!syncFolderOf(path))
-        throw PlatformError(cannotWrite(path));
+    QByteArray buffer;
+    bool ok = true;
+    forEachPiece(text, [&](qsizetype, QStringView piece) {
+        const QByteArray bytes = Cp932::encode(piece).bytes;
+        const QByteArrayView out = withCrLf(bytes, buffer);
+        ok = ok && file.write(out.data(), out.size()) == out.size();
+    });
+    if (!ok)
+        file.cancelWriting();
 }
 
 } // namespace
@@ -148,35 +154,31 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
 
 void writeDocumentFile(const QString& path, const QString& text)
 {
-    const Cp932::Encoded encoded = Cp932::encode(text);
-    if (encoded.badIndex >= 0)
-        throwUnencodable(text, encoded.badIndex);
-    writeBytes(path, withCrLf(encoded.bytes));
-}
-
-QByteArray encodeEditorText(const RichEdit& edit)
-{
-    // Piece by piece: the whole text as one string would take twice the file's size again.
-    QByteArray bytes;
-    qsizetype pieceStart = 0;
-    edit.forEachTextPiece([&](QStringView piece) {
-        const Cp932::Encoded encoded = Cp932::encode(piece);
-        if (encoded.badIndex >= 0) {
-            const qsizetype position = pieceStart + encoded.badIndex;
-            const int line = edit.document()->findBlock(edit.toDocumentPosition(position)).blockNumber();
-            throwUnencodable(piece, encoded.badIndex, line + 1, position);
-        }
-        bytes.append(encoded.bytes);
-        pieceStart += piece.size();
-        return true;
+    forEachPiece(text, [&](qsizetype from, QStringView piece) {
+        if (const qsizetype bad = Cp932::encode(piece).badIndex; bad >= 0)
+            throwUnencodable(text, from + bad);
     });
-    return bytes;
+
+    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir() &&
+        !(existing.permissions() & QFileDevice::WriteOwner))
+        throw PlatformError(cannotWrite(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PlatformError(cannotWrite(path));
+    writeEncoded(file, text);
+    if (!file.commit())
+        throw PlatformError(cannotWrite(path));
+    // The new content is in place, but not yet durable: the user must not take it as saved.
+    if (!syncFolderOf(path))
+        throw PlatformError(cannotWrite(path));
 }
 
 void writeEditorDocument(RichEdit& edit, const QString& path)
 {
     try {
-        writeBytes(path, encodeEditorText(edit));
+        writeDocumentFile(path, edit.text());
     } catch (const UnencodableError& e) {
         edit.setCaret(e.position());
         edit.setFocus();

@@ -2,7 +2,6 @@
 
 #include "platform/PlatformError.h"
 
-#include <QByteArray>
 #include <QString>
 
 class RichEdit;
@@ -32,10 +31,6 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path);
 // file stays as it was unless the new one is complete. Throws UnencodableError before
 // touching anything, or PlatformError "%s に書き込めません" with the path.
 void writeDocumentFile(const QString& path, const QString& text);
-
-// The editor's text as writeDocumentFile would write it, built without a copy of the whole text.
-// Throws UnencodableError.
-QByteArray encodeEditorText(const RichEdit& edit);
 
 // Writes the editor's text to path as writeDocumentFile does; when a character cannot be
 // encoded, the caret is put on it before the error goes on.

@@ -35,47 +35,25 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
 const QString& RichEdit::text() const
 {
     if (!m_cacheValid) {
-        // One pass: QString::replace by a longer text moves the tail again for every 1,024
-        // breaks, which grows with the square of the document.
-        const QString raw = document()->toRawText();
-        m_text.clear();
-        m_text.reserve(raw.size() + document()->blockCount());
-        qsizetype from = 0;
-        for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0;
-             from = at + 1) {
-            m_text.append(QStringView(raw).mid(from, at - from));
-            m_text.append(kBreak);
+        // Each break widens in place, from the back: fresh memory for a second copy of a large
+        // document costs more than all the copying.
+        m_text = QString();
+        m_text = document()->toRawText();
+        const qsizetype rawSize = m_text.size();
+        m_text.resize(rawSize + m_text.count(QChar::ParagraphSeparator));
+        char16_t* d = reinterpret_cast<char16_t*>(m_text.data());
+        for (qsizetype r = rawSize, w = m_text.size(); w > r;) {
+            const char16_t c = d[--r];
+            if (c == QChar::ParagraphSeparator) {
+                d[--w] = u'\n';
+                d[--w] = u'\r';
+            } else {
+                d[--w] = c;
+            }
         }
-        m_text.append(QStringView(raw).mid(from));
         m_cacheValid = true;
     }
     return m_text;
-}
-
-void RichEdit::forEachTextPiece(const std::function<bool(QStringView)>& sink) const
-{
-    if (m_cacheValid) {
-        sink(m_text);
-        return;
-    }
-    const QString raw = document()->toRawText();
-    const QStringView all(raw);
-    constexpr qsizetype kPiece = qsizetype(1) << 16;
-    QString piece;
-    piece.reserve(kPiece + 2);
-    qsizetype from = 0;
-    for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0;
-         from = at + 1) {
-        piece.append(all.mid(from, at - from));
-        piece.append(kBreak);
-        if (piece.size() >= kPiece) {
-            if (!sink(piece))
-                return;
-            piece.resize(0);
-        }
-    }
-    piece.append(all.mid(from));
-    sink(piece);
 }
 
 qsizetype RichEdit::length() const

@@ -20,9 +20,6 @@ public:
 
     // The text with CR LF line breaks; cached until the next change.
     const QString& text() const;
-    // Hands the same text to sink in pieces, each but the last ending with a line break, without
-    // building it whole; stops early when sink returns false.
-    void forEachTextPiece(const std::function<bool(QStringView piece)>& sink) const;
     qsizetype length() const;
     // Replaces the whole text (CR LF, LF or CR breaks), clears undo and the modified flag.
     void setText(const QString& text);

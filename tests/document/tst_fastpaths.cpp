@@ -1,4 +1,5 @@
 #include "document/DocumentFile.h"
+#include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 
 #include <QApplication>
@@ -53,35 +54,58 @@ class TestFastPaths : public QObject
     struct Outcome
     {
         QByteArray bytes;
-        QString error;
-        qsizetype position = -1;
+        qsizetype position = -1; // of the character that stopped the write
+        QString message;
     };
 
-    template <typename F> static Outcome outcome(const QString& path, F&& write)
+    // The writer under test, to a fresh file.
+    template <typename F> Outcome written(F&& write)
     {
+        const QString path = m_dir.filePath(QStringLiteral("out.txt"));
         QFile::remove(path);
         Outcome o;
         try {
-            write();
+            write(path);
             o.bytes = read(path);
         } catch (const UnencodableError& e) {
-            o.error = e.message();
             o.position = e.position();
+            o.message = e.message();
+            if (QFile::exists(path))
+                o.bytes = "<written>";
         }
         return o;
     }
 
+    // The whole text encoded at once; every LF gets a CR unless it has one.
+    static Outcome expected(const QString& text)
+    {
+        const Cp932::Encoded e = Cp932::encode(text);
+        Outcome o;
+        if (e.badIndex < 0) {
+            o.bytes = QByteArray(e.bytes).replace("\r\n", "\n").replace("\n", "\r\n");
+            return o;
+        }
+        const QStringView before = QStringView(text).left(e.badIndex);
+        o.position = e.badIndex + before.count(u'\n') - before.count(u"\r\n");
+        o.message = QStringLiteral("%1 行目").arg(before.count(u'\n') + 1);
+        return o;
+    }
+
+    static void compare(const Outcome& actual, const Outcome& wanted)
+    {
+        QCOMPARE(actual.position, wanted.position);
+        QCOMPARE(actual.bytes, wanted.bytes);
+        QVERIFY2(actual.message.startsWith(wanted.message), qPrintable(actual.message));
+    }
+
 private Q_SLOTS:
-    void savingBlockByBlockWritesWhatTheWholeTextWould()
+    void savingPieceByPieceWritesWhatTheWholeTextWould()
     {
         QRandomGenerator rng(20261217);
         RichEdit edit;
-        const QString whole = m_dir.filePath(QStringLiteral("whole.txt"));
-        const QString pieces = m_dir.filePath(QStringLiteral("pieces.txt"));
         int failures = 0;
         for (int round = 0; round < 60; ++round) {
-            // Some documents span several pieces of the block-wise encoder, a few with a bad
-            // character at the end.
+            // Some documents span many pieces of the writer, a few with a bad character last.
             const bool big = round % 10 == 0;
             edit.setText(randomText(rng, big ? 30000 : int(rng.bounded(1, 400)), !big));
             // Edits split the document's storage into many fragments.
@@ -93,17 +117,22 @@ private Q_SLOTS:
                 edit.setCaret(edit.length() - 1);
                 edit.replaceSelection(u"\U0001F600"_qs);
             }
-            if (rng.bounded(2))
-                (void)edit.text(); // the cached text is the other path through the encoder
-            const Outcome fast = outcome(pieces, [&] { writeEditorDocument(edit, pieces); });
-            const Outcome plain = outcome(whole, [&] { writeDocumentFile(whole, edit.text()); });
-            QCOMPARE(fast.error, plain.error);
-            QCOMPARE(fast.position, plain.position);
-            QCOMPARE(fast.bytes, plain.bytes);
-            if (!fast.error.isEmpty()) {
+            const QString text = edit.text();
+            QCOMPARE(text,
+                     edit.document()->toRawText().replace(QChar::ParagraphSeparator, u"\r\n"_qs));
+            const Outcome wanted = expected(text);
+            compare(written([&](const QString& path) { writeEditorDocument(edit, path); }),
+                    wanted);
+            if (wanted.position >= 0) {
                 ++failures;
-                QCOMPARE(edit.selStart(), plain.position); // the caret is put on the character
+                QCOMPARE(edit.selStart(), wanted.position); // the caret is put on the character
             }
+            // The same text with its breaks as a caller may pass them: LF, CR LF or both.
+            QString mixed = text;
+            for (qsizetype i = mixed.indexOf(u"\r\n"_qs); i >= 0; i = mixed.indexOf(u"\r\n"_qs, i + 1))
+                mixed.remove(i, rng.bounded(2));
+            compare(written([&](const QString& path) { writeDocumentFile(path, mixed); }),
+                    expected(mixed));
         }
         // Both outcomes were compared, not only one of them.
         QVERIFY(failures > 5);
@@ -199,24 +228,31 @@ private Q_SLOTS:
         QRandomGenerator rng(99);
         RichEdit edit;
         const int n = RichEdit::kLongLine;
-        edit.setText(QString(n - 50, u'a') + u"\r\n"_qs + QString(n - 50, u'b'));
+        const QString third(n / 3, u'a');
+        edit.setText(third + u"\r\n"_qs + third + u"\r\n"_qs + third + u"\r\n"_qs + third);
         int flips = 0;
         bool wasLong = false;
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 600; ++step) {
             QTextCursor c(edit.document());
             const int length = edit.document()->characterCount() - 1;
             c.setPosition(int(rng.bounded(length + 1)));
-            switch (rng.bounded(4)) {
+            switch (rng.bounded(7)) {
             case 0:
-                c.insertText(QString(int(rng.bounded(1, 120)), u'x'));
-                break;
             case 1:
-                c.insertText(u"\n"_qs);
+                c.insertText(QString(int(rng.bounded(1, 60)), u'x'));
                 break;
             case 2:
-                c.setPosition(std::min(length, c.position() + int(rng.bounded(1, 150))),
+            case 3:
+                c.setPosition(std::min(length, c.position() + int(rng.bounded(1, 60))),
                               QTextCursor::KeepAnchor);
                 c.removeSelectedText();
+                break;
+            case 4:
+                c.insertText(u"\n"_qs);
+                break;
+            case 5: // two lines joined
+                c.movePosition(QTextCursor::EndOfBlock);
+                c.deleteChar();
                 break;
             default:
                 // Undo brings back what an edit took, long lines included.
@@ -230,7 +266,8 @@ private Q_SLOTS:
             flips += anyLong != wasLong;
             wasLong = anyLong;
         }
-        QVERIFY(flips >= 4); // the walk went over the limit and back more than once
+        // The walk went over the limit and back more than once.
+        QVERIFY2(flips >= 4, qPrintable(QString::number(flips)));
     }
 };
 
