@@ -272,7 +272,8 @@ void RichEdit::trackLongLines(int position, int added)
     // shows up as neighbours.
     QList<QTextCursor> kept;
     for (QTextCursor c : std::as_const(m_longLines)) {
-        c.movePosition(QTextCursor::StartOfBlock);
+        // Not movePosition: that lays the line out again, which is what takes the time.
+        c.setPosition(c.block().position());
         if (c.block().length() - 1 > kLongLine &&
             (kept.isEmpty() || kept.last().position() != c.position()))
             kept.append(c);
