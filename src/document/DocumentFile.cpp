@@ -48,7 +48,8 @@ void normalizeBreaks(QString& text)
 }
 
 // The text in pieces of about kPiece characters that each end after an LF, so that no CP932
-// pair and no CR LF is cut; encode() sees each piece as it would see the whole text.
+// pair, no CR LF and no kept byte with its follower is cut: encode() sees each piece as it
+// would see the whole text.
 constexpr qsizetype kPiece = qsizetype(1) << 15;
 
 template <typename F> void forEachPiece(QStringView text, F&& f)
@@ -80,7 +81,7 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
     return buffer;
 }
 
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index, bool joinsNext)
 {
     char32_t code = text[index].unicode();
     qsizetype units = 1;
@@ -100,6 +101,15 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
             ++position;
     }
     const QString shown = text.mid(index, units).toString();
+    if (joinsNext) {
+        const QString message =
+            QStringLiteral("%1 行目の読めなかったバイト %2 は、後ろの文字「%3」と続けて別の文字として"
+                           "読まれてしまうため保存できません。ファイルは書き込まれていません。")
+                .arg(QString::number(line),
+                     QStringLiteral("0x") + QString::number(uint(code & 0xFF), 16).toUpper(),
+                     text.mid(index + 1, 1).toString());
+        throw UnencodableError(message, position);
+    }
     const QString message =
         QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
                        "ファイルは書き込まれていません。")
@@ -155,8 +165,8 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
 void writeDocumentFile(const QString& path, const QString& text)
 {
     forEachPiece(text, [&](qsizetype from, QStringView piece) {
-        if (const qsizetype bad = Cp932::encode(piece).badIndex; bad >= 0)
-            throwUnencodable(text, from + bad);
+        if (const Cp932::Encoded e = Cp932::encode(piece); e.badIndex >= 0)
+            throwUnencodable(text, from + e.badIndex, e.joinsNext);
     });
 
     // A file marked read-only is the user's protection: replacing it by rename would bypass it.

@@ -28,12 +28,16 @@ class TestFastPaths : public QObject
     // Japanese, ASCII, escaped bytes, and now and then a character CP932 cannot hold.
     static QString randomRun(QRandomGenerator& rng, bool allowBad)
     {
+        // Kept bytes come before what cannot join them (a tab; 0xFD leads no pair) or before a
+        // character with two codes, one of which would join.
+        static const QString twin = QChar(0xF7EE) + Cp932::decode("\xEE\x7A").text;
         static const QStringList pieces = {
             u"吾輩は猫である。"_qs, u"abc def "_qs, u"ｶﾀｶﾅ"_qs, u"①㈱ⅰ髙"_qs, u"\t"_qs,
-            u"\uF781"_qs, u"\uF7FD"_qs, u"\uF781A"_qs, u"\uF79F\u3042"_qs, u" "_qs,
-            u"\\¥～"_qs, u"x"_qs};
+            u"\uF781\t"_qs, u"\uF7FD"_qs, twin, u"\uF7FDA"_qs, u" "_qs, u"\\¥～"_qs, u"x"_qs};
+        // Characters CP932 lacks, and kept bytes that would read back joined with what follows.
         static const QStringList bad = {u"é"_qs, u"\U0001F600"_qs, u"\u2028"_qs,
-                                        u"\uF7A0"_qs, QString(QChar(0xD800))};
+                                        u"\uF7A0"_qs, QString(QChar(0xD800)), u"\uF781A"_qs,
+                                        u"\uF79F\u3042"_qs};
         if (allowBad && rng.bounded(400) == 0)
             return bad[rng.bounded(bad.size())];
         return pieces[rng.bounded(pieces.size())];
