@@ -1,0 +1,270 @@
+#include "FaultInjector.h"
+#include "MainFormFixture.h"
+#include "document/BackupFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(Fault)
+
+// Every writer of the program against a file system that fails under it: the old file stays
+// byte for byte, nothing is left beside it, the user is told, and nothing counts as saved.
+class TestWriteFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void failedFolderSyncIsReported_data();
+    void failedFolderSyncIsReported();
+    void settingsUnwritableAtClose_data();
+    void settingsUnwritableAtClose();
+};
+
+namespace {
+
+const QString NewText = u"new あ\nsecond line"_qs;
+const QByteArray NewBytes = "new \x82\xa0\r\nsecond line";
+const QByteArray OldBytes = "old \x82\xa2\r\nkept as it was\r\n";
+const QString QuitQuestion = u"終了します。"_qs;
+
+QString cannotWrite(const QString& path)
+{
+    return path + u" に書き込めません"_qs;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+void tick(QTimer* timer)
+{
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+}
+
+// One writer of the program, set up to replace an old file; run() scripts the answers a user
+// gives and starts the writer the way the user does.
+class Scene
+{
+public:
+    explicit Scene(const QString& writer) : m_writer(writer)
+    {
+        TMainForm& form = f.form();
+        const QString docs = f.folder() + u"docs"_qs;
+        QDir().mkpath(docs);
+        const QString doc = docs + u"/doc.txt"_qs;
+        if (writer == u"settings") {
+            target = f.folder() + u"korvan.ini"_qs;
+            document = false;
+            form.CommandEdit->setWordWrap(false); // so the new file differs from the old
+        } else if (writer == u"backup tick") {
+            target = intervalBackupPath(form.Core, form.Folder);
+        } else if (writer == u"bk") {
+            target = backupPath(form.Core, form.Folder);
+        } else {
+            target = doc;
+        }
+        if (document) {
+            makeFolderFor(target);
+            writeFileBytes(target, OldBytes);
+            if (writer != u"save as") {
+                writeFileBytes(doc, OldBytes);
+                form.openDocument(doc);
+            }
+            f.text().setText(NewText);
+            f.text().setModified(true);
+        }
+        oldBytes = readFileBytes(target);
+        folder = QDir::cleanPath(QFileInfo(target).absolutePath());
+    }
+
+    void run()
+    {
+        TMainForm& form = f.form();
+        if (m_writer == u"save") {
+            form.SaveButton->click();
+        } else if (m_writer == u"save as") {
+            f.dialogs().answerFile(target);
+            f.dialogs().answer(Dialogs::Answer::Yes); // overwrite
+            form.SaveAs->trigger();
+        } else if (m_writer == u"exit") {
+            f.dialogs().answer(Dialogs::Answer::Yes); // save the changes
+            f.dialogs().answer(Dialogs::Answer::No);  // but keep running
+            form.Exit->trigger();
+        } else if (m_writer == u"autosave tick") {
+            tick(form.SaveTimer);
+        } else if (m_writer == u"backup tick") {
+            tick(form.BackupTimer);
+        } else if (m_writer == u"bk") {
+            f.runCommand(u"bk>>"_qs);
+        } else if (m_writer == u"settings") {
+            f.dialogs().answer(Dialogs::Answer::Yes);
+            form.close();
+        } else {
+            QFAIL("unknown writer");
+        }
+    }
+
+    bool holdsNewVersion() const
+    {
+        const QByteArray now = readFileBytes(target);
+        return document ? now == NewBytes : now.contains("CommandEditWrap=0\r\n");
+    }
+
+    MainFormFixture f;
+    QString target;
+    QString folder; // the folder target lies in
+    QByteArray oldBytes;
+    bool document = true; // the writer saves the document, so its modified flag counts
+
+private:
+    QString m_writer;
+};
+
+// After a failure: the user was told about the file, nothing counts as saved.
+void checkReported(Scene& s)
+{
+    QCOMPARE(s.f.dialogs().errors(), QStringList{cannotWrite(s.target)});
+    QVERIFY(!s.f.dialogs().questions().contains(QuitQuestion) || !s.document);
+    if (s.document) {
+        QVERIFY(s.f.text().isModified());
+        QCOMPARE(s.f.document(), u"new あ\r\nsecond line"_qs);
+    }
+}
+
+const QStringList Writers = {u"save"_qs,        u"save as"_qs, u"exit"_qs,    u"autosave tick"_qs,
+                             u"backup tick"_qs, u"bk"_qs,      u"settings"_qs};
+// The writers every fault is tried on; the others get a few.
+const QStringList FullyTried = {u"save"_qs, u"backup tick"_qs, u"settings"_qs};
+
+} // namespace
+
+void TestWriteFaults::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<Fault>("fault");
+
+    struct Case
+    {
+        const char* name;
+        Fault fault;
+        bool everyWriter;
+    };
+    const Case cases[] = {
+        {"ENOSPC on write", {u"write"_qs, u"ENOSPC"_qs}, true},
+        {"ENOSPC after a short write", {u"write"_qs, u"ENOSPC"_qs, u"1+"_qs, true}, false},
+        {"EIO on write", {u"write"_qs, u"EIO"_qs}, false},
+        {"EIO on the file's fsync", {u"fsync"_qs, u"EIO"_qs, u"1"_qs}, true},
+        {"EIO on rename", {u"rename"_qs, u"EIO"_qs}, true},
+        {"ENOSPC on rename", {u"rename"_qs, u"ENOSPC"_qs}, false},
+        {"EIO creating the temporary file", {u"create"_qs, u"EIO"_qs}, false},
+        {"read-only folder", {u"create"_qs, u"EACCES"_qs}, false},
+        {"read-only file system", {u"create"_qs, u"EROFS"_qs}, false},
+    };
+    for (const QString& writer : Writers) {
+        for (const Case& c : cases) {
+            if (!c.everyWriter && !FullyTried.contains(writer))
+                continue;
+            for (const bool noTmpfile : {false, true}) {
+                Fault fault = c.fault;
+                fault.noTmpfile = noTmpfile;
+                QTest::addRow("%s, %s%s", qPrintable(writer), c.name,
+                              noTmpfile ? ", named temporary" : "")
+                    << writer << fault;
+            }
+        }
+    }
+}
+
+void TestWriteFaults::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, writer);
+    QFETCH(Fault, fault);
+    Scene s(writer);
+    const QStringList before = entries(s.folder);
+
+    const long hits = injectFault(fault, s.folder, [&] { s.run(); });
+    QVERIFY2(hits > 0, "no fault was injected");
+    QCOMPARE(readFileBytes(s.target), s.oldBytes);
+    QCOMPARE(entries(s.folder), before);
+    checkReported(s);
+
+    // Once the disk is back, the same writer succeeds on the same file system.
+    s.f.dialogs().clear();
+    Fault none;
+    none.noTmpfile = fault.noTmpfile;
+    QCOMPARE(injectFault(none, s.folder, [&] { s.run(); }), 0);
+    QCOMPARE(s.f.dialogs().errors(), QStringList());
+    QVERIFY(s.holdsNewVersion());
+    QCOMPARE(entries(s.folder), before);
+    if (s.document)
+        QVERIFY(!s.f.text().isModified());
+}
+
+void TestWriteFaults::failedFolderSyncIsReported_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const QString& writer : FullyTried)
+        QTest::newRow(qPrintable(writer)) << writer;
+}
+
+// The new file is complete and in place, but its folder entry may not survive a power loss:
+// the user is told and the document still counts as unsaved.
+void TestWriteFaults::failedFolderSyncIsReported()
+{
+    QFETCH(QString, writer);
+    Scene s(writer);
+    const QStringList before = entries(s.folder);
+
+    const long hits = injectFault({u"fsync"_qs}, s.folder + u'$', [&] { s.run(); });
+    QVERIFY2(hits > 0, "no fault was injected");
+    QVERIFY(s.holdsNewVersion());
+    QCOMPARE(entries(s.folder), before);
+    checkReported(s);
+}
+
+void TestWriteFaults::settingsUnwritableAtClose_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only file") << u"read-only file"_qs;
+    QTest::newRow("program folder removed") << u"folder removed"_qs;
+}
+
+// Closing still ends the program, after saying the settings could not be kept.
+void TestWriteFaults::settingsUnwritableAtClose()
+{
+    QFETCH(QString, cause);
+    Scene s(u"settings"_qs);
+    if (cause == u"read-only file") {
+        QVERIFY(QFile::setPermissions(s.target, QFile::ReadOwner | QFile::ReadGroup));
+    } else {
+        QVERIFY(QDir(s.folder).removeRecursively());
+        s.oldBytes.clear();
+    }
+    s.f.dialogs().answer(Dialogs::Answer::Yes);
+    QVERIFY(s.f.form().close());
+    QCOMPARE(s.f.dialogs().errors(), QStringList{cannotWrite(s.target)});
+    QCOMPARE(readFileBytes(s.target), s.oldBytes);
+    if (cause == u"read-only file")
+        QCOMPARE(entries(s.folder), (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
+}
+
+int main(int argc, char** argv)
+{
+    runUnderFaultShim(argv);
+    QApplication app(argc, argv);
+    TestWriteFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_write_faults.moc"
