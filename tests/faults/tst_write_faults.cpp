@@ -1,13 +1,16 @@
 #include "FaultInjector.h"
 #include "MainFormFixture.h"
 #include "document/BackupFiles.h"
+#include "document/DocumentFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void failedFolderSyncIsReported();
     void settingsUnwritableAtClose_data();
     void settingsUnwritableAtClose();
+    void fullFileSystem();
 };
 
 namespace {
@@ -258,9 +262,81 @@ void TestWriteFaults::settingsUnwritableAtClose()
         QCOMPARE(entries(s.folder), (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
 }
 
+// A real file system too small for the new version: the kernel's own ENOSPC, after a write
+// that stored part of the bytes. Runs where the system lets a user mount a small tmpfs in a
+// namespace of its own.
+void TestWriteFaults::fullFileSystem()
+{
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    QProcess child;
+    child.start(u"unshare"_qs,
+                {u"-Urm"_qs, u"/bin/sh"_qs, u"-c"_qs,
+                 u"mount -t tmpfs -o size=64k korvan-full \"$0\" && exec \"$1\" --fill \"$0\""_qs,
+                 mountPoint.path(), QCoreApplication::applicationFilePath()});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (!out.startsWith(u"started\n"))
+        QSKIP(qPrintable(u"no small file system can be mounted here: "_qs +
+                         QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+    QString expected = u"started\n"_qs;
+    for (const char* temporary : {"unnamed", "named"})
+        for (const int kilobytes : {12, 200})
+            expected += u"%1 temporary, %2 KB: refused, old file kept, folder: doc.txt, filler, "
+                        "next write fits\n"_qs.arg(QLatin1String(temporary))
+                            .arg(kilobytes);
+    QCOMPARE(out, expected);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+namespace {
+
+// Inside the small file system, nearly full: writes too large for it, one of them small enough
+// to sit in a write buffer until the file is closed; then one that fits.
+int fillChild(const QString& folder)
+{
+    std::printf("started\n");
+    const QString path = folder + u"/doc.txt"_qs;
+    writeFileBytes(folder + u"/filler"_qs, QByteArray(52 * 1024, 'f')); // 8 KB stay free
+    for (const bool noTmpfile : {false, true}) {
+        for (const int kilobytes : {12, 200}) {
+            writeDocumentFile(path, u"old"_qs);
+            QString outcome = u"written"_qs;
+            Fault none;
+            none.noTmpfile = noTmpfile;
+            injectFault(none, folder, [&] {
+                try {
+                    writeDocumentFile(path, QString(kilobytes * 1024, u'x'));
+                } catch (const PlatformError& e) {
+                    outcome = e.message() == cannotWrite(path) ? u"refused"_qs : e.message();
+                }
+            });
+            const bool kept = readFileBytes(path) == "old";
+            const QString listing = entries(folder).join(u", ");
+            bool fits = false;
+            injectFault(none, folder, [&] {
+                try {
+                    writeDocumentFile(path, QString(4 * 1024, u'y'));
+                    fits = readFileBytes(path) == QByteArray(4 * 1024, 'y');
+                } catch (const PlatformError&) {
+                }
+            });
+            std::printf("%s, %d KB: %s, %s, folder: %s, %s\n",
+                        noTmpfile ? "named temporary" : "unnamed temporary", kilobytes,
+                        qPrintable(outcome), kept ? "old file kept" : "old file changed",
+                        qPrintable(listing), fits ? "next write fits" : "next write failed");
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     runUnderFaultShim(argv);
+    if (argc == 3 && qstrcmp(argv[1], "--fill") == 0)
+        return fillChild(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     TestWriteFaults test;
     QTEST_SET_MAIN_SOURCE_PATH
