@@ -1,13 +1,12 @@
 #include "document/DocumentFile.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
-#include "platform/SyncFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -120,7 +119,7 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
 
 // The file is written as it is encoded, a piece at a time: the whole file's bytes at once
 // would take as much fresh memory again as the text.
-void writeEncoded(QSaveFile& file, QStringView text)
+bool writeEncoded(QFileDevice& file, QStringView text)
 {
     QByteArray buffer;
     bool ok = true;
@@ -129,8 +128,7 @@ void writeEncoded(QSaveFile& file, QStringView text)
         const QByteArrayView out = withCrLf(bytes, buffer);
         ok = ok && file.write(out.data(), out.size()) == out.size();
     });
-    if (!ok)
-        file.cancelWriting();
+    return ok;
 }
 
 } // namespace
@@ -169,19 +167,8 @@ void writeDocumentFile(const QString& path, const QString& text)
             throwUnencodable(text, from + e.badIndex, e.joinsNext);
     });
 
-    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
-        throw PlatformError(cannotWrite(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PlatformError(cannotWrite(path));
-    writeEncoded(file, text);
-    if (!file.commit())
-        throw PlatformError(cannotWrite(path));
-    // The new content is in place, but not yet durable: the user must not take it as saved.
-    if (!syncFolderOf(path))
+    // Also when only the folder flush failed: the user must not take the file as saved.
+    if (!writeFileAtomically(path, [&](QFileDevice& file) { return writeEncoded(file, text); }))
         throw PlatformError(cannotWrite(path));
 }
 
