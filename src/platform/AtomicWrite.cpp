@@ -38,8 +38,8 @@ bool writeFileAtomically(const QString& path,
     // Unbuffered and synced here: commit() flushes a buffered tail and syncs the file without
     // looking at the outcome, so a disk failing there would put a short or empty file in place
     // of the old one and still count as success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !writeContent(file) || !syncData(file.handle()) || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeContent(file) ||
+        !syncData(file.handle()) || !file.commit())
         return false;
     return syncFolderOf(path);
 }

@@ -20,15 +20,15 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(NoWrap);
     // Keep the selection visible while another window has the focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) {
-                invalidate();
-                trackLongLines(position, added);
-            });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        invalidate();
+        trackLongLines(position, added);
+    });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
 }
 

@@ -88,8 +88,8 @@ private:
     void invalidate() { m_cacheValid = false; }
     void trackLongLines(int position, int added);
     // f gets each line that counts, with its lines as the view breaks them under word wrap.
-    void forEachWrappedLine(
-        const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
+    void
+    forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
     void applyWrap();
 
     mutable QString m_text;

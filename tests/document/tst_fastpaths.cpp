@@ -32,12 +32,21 @@ class TestFastPaths : public QObject
         // Kept bytes come before what cannot join them (a tab; 0xFD leads no pair) or before a
         // character with two codes, one of which would join.
         static const QString twin = QChar(0xF7EE) + Cp932::decode("\xEE\x7A").text;
-        static const QStringList pieces = {
-            u"吾輩は猫である。"_qs, u"abc def "_qs, u"ｶﾀｶﾅ"_qs, u"①㈱ⅰ髙"_qs, u"\t"_qs,
-            u"\uF781\t"_qs, u"\uF7FD"_qs, twin, u"\uF7FDA"_qs, u" "_qs, u"\\¥～"_qs, u"x"_qs};
+        static const QStringList pieces = {u"吾輩は猫である。"_qs,
+                                           u"abc def "_qs,
+                                           u"ｶﾀｶﾅ"_qs,
+                                           u"①㈱ⅰ髙"_qs,
+                                           u"\t"_qs,
+                                           u"\uF781\t"_qs,
+                                           u"\uF7FD"_qs,
+                                           twin,
+                                           u"\uF7FDA"_qs,
+                                           u" "_qs,
+                                           u"\\¥～"_qs,
+                                           u"x"_qs};
         // Characters CP932 lacks, and kept bytes that would read back joined with what follows.
-        static const QStringList bad = {u"é"_qs, u"\U0001F600"_qs, u"\u2028"_qs,
-                                        u"\uF7A0"_qs, QString(QChar(0xD800)), u"\uF781A"_qs,
+        static const QStringList bad = {u"é"_qs,           u"\U0001F600"_qs,       u"\u2028"_qs,
+                                        u"\uF7A0"_qs,      QString(QChar(0xD800)), u"\uF781A"_qs,
                                         u"\uF79F\u3042"_qs};
         if (allowBad && rng.bounded(400) == 0)
             return bad[rng.bounded(bad.size())];
@@ -141,15 +150,15 @@ private Q_SLOTS:
             QCOMPARE(text,
                      edit.document()->toRawText().replace(QChar::ParagraphSeparator, u"\r\n"_qs));
             const Outcome wanted = expected(text);
-            compare(written([&](const QString& path) { writeEditorDocument(edit, path); }),
-                    wanted);
+            compare(written([&](const QString& path) { writeEditorDocument(edit, path); }), wanted);
             if (wanted.position >= 0) {
                 ++failures;
                 QCOMPARE(edit.selStart(), wanted.position); // the caret is put on the character
             }
             // The same text with its breaks as a caller may pass them: LF, CR LF or both.
             QString mixed = text;
-            for (qsizetype i = mixed.indexOf(u"\r\n"_qs); i >= 0; i = mixed.indexOf(u"\r\n"_qs, i + 1))
+            for (qsizetype i = mixed.indexOf(u"\r\n"_qs); i >= 0;
+                 i = mixed.indexOf(u"\r\n"_qs, i + 1))
                 mixed.remove(i, rng.bounded(2));
             compare(written([&](const QString& path) { writeDocumentFile(path, mixed); }),
                     expected(mixed));
@@ -219,15 +228,12 @@ private Q_SLOTS:
         const QString over(n + 1, u'字');
         const QString at(n, u'字');
         const QString half(n / 2 + 1, u'a');
-        QTest::newRow("a line over the limit") << over << -1 << 0 << QString()
-                                               << true;
-        QTest::newRow("a line at the limit") << at << -1 << 0 << QString()
-                                             << false;
-        QTest::newRow("cut back to the limit") << over << 0 << 1 << QString()
-                                               << false;
+        QTest::newRow("a line over the limit") << over << -1 << 0 << QString() << true;
+        QTest::newRow("a line at the limit") << at << -1 << 0 << QString() << false;
+        QTest::newRow("cut back to the limit") << over << 0 << 1 << QString() << false;
         QTest::newRow("typed past the limit") << at << n << 0 << u"a"_qs << true;
-        QTest::newRow("two halves joined") << half + u"\r\n"_qs + half << n / 2 + 1
-                                           << 2 << QString() << true;
+        QTest::newRow("two halves joined")
+            << half + u"\r\n"_qs + half << n / 2 + 1 << 2 << QString() << true;
         QTest::newRow("split in two") << over << n / 2 << 0 << u"\r\n"_qs << false;
         QTest::newRow("long line removed, short one left")
             << u"ab\r\n"_qs + over << 2 << n + 3 << QString() << false;
