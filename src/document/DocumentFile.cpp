@@ -1,13 +1,12 @@
 #include "document/DocumentFile.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
-#include "platform/SyncFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -139,16 +138,8 @@ void writeDocumentFile(const QString& path, const QString& text)
         throwUnencodable(text, encoded.badIndex, encoded.joinsNext);
     const QByteArray bytes = withCrLf(encoded.bytes);
 
-    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
-        throw PlatformError(cannotWrite(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(cannotWrite(path));
-    // The new content is in place, but not yet durable: the user must not take it as saved.
-    if (!syncFolderOf(path))
+    // Also when only the folder flush failed: the user must not take the file as saved.
+    if (!writeFileAtomically(path, bytes))
         throw PlatformError(cannotWrite(path));
 }
 
