@@ -4,6 +4,8 @@
 # Usage: scripts/test.sh [--quick] [CTEST ARGS...]   (--quick: the suite once, nothing else)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths relative to the checkout, so that clones in other folders share compiled objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 quick=false
 if [ "${1:-}" = --quick ]; then
     quick=true
