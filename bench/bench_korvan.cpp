@@ -4,6 +4,7 @@
 // Each figure is this thread's CPU time (a shared machine disturbs it less than wall time);
 // memory comes from /proc/self/status. Prints one figure per line: name value unit.
 #include "app/TMainForm.h"
+#include "document/DocumentLoader.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/TSearchForm.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -87,10 +89,22 @@ void openCopy(TMainForm& form, const QString& source, const QString& copy)
 {
     QFile::remove(copy);
     QFile::copy(source, copy);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    // A large file loads in steps, decoded on a worker thread: the figure is the GUI thread's
+    // share until the whole file is in; the process's, with the worker, comes after it.
     timed("open_to_first_paint", [&] {
         form.openDocument(copy);
+        while (form.Loader->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
     });
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    print("open_process_cpu",
+          ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime),
+          "ms");
 }
 
 void longLines(TMainForm& form, const QString& source, const QString& copy)
