@@ -5,6 +5,7 @@
 // memory comes from /proc/self/status. Prints one figure per line: name value unit.
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/TSearchForm.h"
@@ -171,6 +172,7 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 
 int main(int argc, char** argv)
 {
+    mapLargeBuffers(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

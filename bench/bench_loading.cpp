@@ -7,6 +7,7 @@
 // Prints one figure per line: name value unit.
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -60,16 +61,17 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
         if (m_depth > 0) {
             ++m_depth;
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
+            notePaint(receiver, type);
             return handled;
         }
         ++m_depth;
         const qint64 start = clock.nsecsElapsed();
         const double cpuStart = threadCpuMs();
-        const QEvent::Type type = event->type();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = (clock.nsecsElapsed() - start) / 1e6;
         --m_depth;
@@ -78,10 +80,15 @@ public:
             longestEventCpu = threadCpuMs() - cpuStart;
             longestEventName = QByteArray::number(int(type));
         }
+        notePaint(receiver, type);
+        return handled;
+    }
+
+    void notePaint(QObject* receiver, QEvent::Type type)
+    {
         if (receiver == viewport && type == QEvent::Paint && firstTextPainted < 0 &&
             !static_cast<RichEdit*>(viewport->parentWidget())->document()->isEmpty())
             firstTextPainted = clock.nsecsElapsed() / 1e6;
-        return handled;
     }
 
     void reset()
@@ -100,6 +107,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    mapLargeBuffers(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MeasuredApplication app(argc, argv);

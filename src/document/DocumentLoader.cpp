@@ -5,6 +5,7 @@
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -126,35 +127,53 @@ void DocumentLoader::receive(int generation, DocumentPiece piece)
 
 void DocumentLoader::step()
 {
-    if (m_pending.empty()) {
-        m_step.stop();
-        return;
-    }
-    DocumentPiece piece = std::move(m_pending.front());
-    m_pending.pop_front();
-    switch (piece.kind) {
-    case Kind::Text:
-        m_edit.appendLoaded(piece.text);
-        m_invalidBytes += piece.invalidBytes;
-        Q_EMIT progressed(piece.percent);
-        return;
-    case Kind::Rtf:
-        loadRtf(m_edit, *piece.rtf);
-        m_invalidBytes = piece.rtf->invalidBytes;
-        Q_EMIT progressed(piece.percent);
-        return;
-    case Kind::Failed:
-    case Kind::End:
-        stopWorker();
-        m_pending.clear();
-        m_step.stop();
-        m_edit.endLoading(piece.kind == Kind::End);
-        if (piece.kind == Kind::End)
-            Q_EMIT loaded(m_path, m_invalidBytes);
-        else
-            Q_EMIT failed(piece.text);
-        return;
-    }
+    // Pieces go in until a slice of time is used up, then painting and input get their turn;
+    // the first piece goes alone, so the first lines show at once.
+    QElapsedTimer slice;
+    slice.start();
+    int percent = -1;
+    do {
+        if (m_pending.empty()) {
+            m_step.stop();
+            break;
+        }
+        DocumentPiece piece = std::move(m_pending.front());
+        m_pending.pop_front();
+        const bool first = !m_edit.loadReplacedText();
+        switch (piece.kind) {
+        case Kind::Text:
+            m_edit.appendLoaded(piece.text);
+            m_invalidBytes += piece.invalidBytes;
+            percent = piece.percent;
+            if (first)
+                return finishStep(percent);
+            break;
+        case Kind::Rtf:
+            loadRtf(m_edit, *piece.rtf);
+            m_invalidBytes = piece.rtf->invalidBytes;
+            percent = piece.percent;
+            break;
+        case Kind::Failed:
+        case Kind::End:
+            stopWorker();
+            m_pending.clear();
+            m_step.stop();
+            m_edit.endLoading(piece.kind == Kind::End);
+            finishStep(percent);
+            if (piece.kind == Kind::End)
+                Q_EMIT loaded(m_path, m_invalidBytes);
+            else
+                Q_EMIT failed(piece.text);
+            return;
+        }
+    } while (slice.elapsed() < SliceMs);
+    finishStep(percent);
+}
+
+void DocumentLoader::finishStep(int percent)
+{
+    if (percent >= 0)
+        Q_EMIT progressed(percent);
 }
 
 void DocumentLoader::stopWorker()

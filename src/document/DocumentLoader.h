@@ -31,7 +31,9 @@ class DocumentLoader : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 DefaultThreshold = qint64(4) << 20;
-    static constexpr qint64 DefaultPieceBytes = qint64(1) << 20;
+    static constexpr qint64 DefaultPieceBytes = qint64(256) << 10;
+    // The longest the event loop waits while pieces go into the editor.
+    static constexpr int SliceMs = 30;
 
     explicit DocumentLoader(RichEdit& edit, QObject* parent = nullptr);
     ~DocumentLoader() override;
@@ -61,6 +63,7 @@ private:
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);
     void step();
+    void finishStep(int percent);
     void stopWorker();
 
     RichEdit& m_edit;

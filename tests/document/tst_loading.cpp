@@ -313,7 +313,9 @@ private Q_SLOTS:
         QVERIFY(f().text().text().size() < 2000);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
         QCOMPARE(loaded.constFirst().at(0).toString(), at(u"big.txt"_qs));
-        QVERIFY(progress.size() > 10);
+        // Steps take as many pieces as fit in a slice of time; the first piece goes alone.
+        QVERIFY(progress.size() >= 2);
+        QVERIFY(progress.constFirst().at(0).toInt() < 100);
         int last = 0;
         for (const QList<QVariant>& p : progress) {
             QVERIFY(p.at(0).toInt() >= last);
