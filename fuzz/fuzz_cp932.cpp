@@ -42,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += width;
     }
 
+    // An edit can bring a kept byte before any character: what is written reads back as the
+    // edited text, or is refused at a kept byte.
+    if (!decoded.text.isEmpty()) {
+        QString edited = decoded.text;
+        edited.remove(qsizetype(data[0]) % edited.size(), 1);
+        const Cp932::Encoded again = Cp932::encode(edited);
+        if (again.badIndex != -1)
+            check(again.joinsNext && isEscape(edited[again.badIndex]));
+        else
+            check(Cp932::decode(again.bytes).text == edited);
+    }
+
     // Bytes below 0x40 are never the second byte of a character: each stays itself, in order.
     QByteArray lowIn, lowOut;
     for (char b : bytes)

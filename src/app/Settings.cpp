@@ -1,12 +1,12 @@
 #include "app/TMainForm.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/ColorText.h"
 #include "platform/Cp932.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
-#include "platform/SyncFolder.h"
 #include "platform/WindowBounds.h"
 #include "tools/TNewForm.h"
 #include "tools/TPrintForm.h"
@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
 #include <cmath>
@@ -35,13 +34,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-           file.commit() && syncFolderOf(path);
 }
 
 // Creates the folder a default backup path would be in: one level, errors ignored.
@@ -74,7 +66,7 @@ bool createDefaultSettings(const TMainForm& form)
     text +=
         QStringLiteral("BackupFileName=") + form.Folder.defaultBackup() + QStringLiteral("\r\n");
     const Cp932::Encoded encoded = Cp932::encode(text);
-    return encoded.badIndex < 0 && writeAtomically(settingsPath(form), encoded.bytes);
+    return encoded.badIndex < 0 && writeFileAtomically(settingsPath(form), encoded.bytes);
 }
 
 // A colour as read is kept with the editor, so a name such as "clWindow" or "clNone" is
@@ -192,7 +184,7 @@ void writeSettings(TMainForm& form)
     ini.writeString(System, QStringLiteral("BackupFileName"), form.Core.BackupFileName);
 
     const std::optional<QByteArray> bytes = ini.toBytes();
-    if (!bytes || !writeAtomically(path, *bytes))
+    if (!bytes || !writeFileAtomically(path, *bytes))
         throw PlatformError(QStringLiteral("%1 に書き込めません").arg(path));
 }
 

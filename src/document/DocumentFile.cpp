@@ -1,13 +1,12 @@
 #include "document/DocumentFile.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
-#include "platform/SyncFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -66,7 +65,7 @@ QByteArray withCrLf(QByteArray bytes)
     return out;
 }
 
-[[noreturn]] void throwUnencodable(QStringView text, qsizetype index)
+[[noreturn]] void throwUnencodable(QStringView text, qsizetype index, bool joinsNext)
 {
     char32_t code = text[index].unicode();
     qsizetype units = 1;
@@ -86,6 +85,15 @@ QByteArray withCrLf(QByteArray bytes)
             ++position;
     }
     const QString shown = text.mid(index, units).toString();
+    if (joinsNext) {
+        const QString message =
+            QStringLiteral("%1 行目の読めなかったバイト %2 は、後ろの文字「%3」と続けて別の文字として"
+                           "読まれてしまうため保存できません。ファイルは書き込まれていません。")
+                .arg(QString::number(line),
+                     QStringLiteral("0x") + QString::number(uint(code & 0xFF), 16).toUpper(),
+                     text.mid(index + 1, 1).toString());
+        throw UnencodableError(message, position);
+    }
     const QString message =
         QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
                        "ファイルは書き込まれていません。")
@@ -156,19 +164,11 @@ void writeDocumentFile(const QString& path, const QString& text)
 {
     const Cp932::Encoded encoded = Cp932::encode(text);
     if (encoded.badIndex >= 0)
-        throwUnencodable(text, encoded.badIndex);
+        throwUnencodable(text, encoded.badIndex, encoded.joinsNext);
     const QByteArray bytes = withCrLf(encoded.bytes);
 
-    // A file marked read-only is the user's protection: replacing it by rename would bypass it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
-        throw PlatformError(cannotWrite(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(cannotWrite(path));
-    // The new content is in place, but not yet durable: the user must not take it as saved.
-    if (!syncFolderOf(path))
+    // Also when only the folder flush failed: the user must not take the file as saved.
+    if (!writeFileAtomically(path, bytes))
         throw PlatformError(cannotWrite(path));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -19,7 +20,15 @@ struct Tables
     std::vector<quint16> encode;      // per BMP code point: 0 = none, <0x100 one byte
     std::vector<quint8> encodeLength; // 0 = cannot encode
     std::vector<quint32> encodeBytes; // bytes in file order (first lowest), length << 16
+    // Every other code of a character that has more than one, as encodeBytes packs them,
+    // sorted by character.
+    std::vector<std::pair<char16_t, quint32>> otherCodes;
 };
+
+quint32 packCode(quint16 code, int length)
+{
+    return quint32(length) << 16 | (length == 2 ? quint32(code >> 8 | (code & 0xFF) << 8) : code);
+}
 
 class Converter
 {
@@ -97,10 +106,16 @@ std::unique_ptr<Tables> buildTables()
     }
     t->encodeBytes.assign(65536, 0);
     for (int cp = 0; cp < 65536; ++cp)
-        t->encodeBytes[cp] =
-            quint32(t->encodeLength[cp]) << 16 |
-            (t->encodeLength[cp] == 2 ? quint32(t->encode[cp] >> 8 | (t->encode[cp] & 0xFF) << 8)
-                                      : t->encode[cp]);
+        t->encodeBytes[cp] = packCode(t->encode[cp], t->encodeLength[cp]);
+    for (int b = 0; b < 256; ++b)
+        if (t->single[b] != kNone && t->encode[t->single[b]] != b)
+            t->otherCodes.emplace_back(t->single[b], packCode(quint16(b), 1));
+    for (int code = 0; code < 65536; ++code) {
+        const char16_t c = t->pair[code];
+        if (c != kNone && t->encode[c] != code)
+            t->otherCodes.emplace_back(c, packCode(quint16(code), 2));
+    }
+    std::sort(t->otherCodes.begin(), t->otherCodes.end());
     return t;
 }
 
@@ -108,6 +123,23 @@ const Tables& tables()
 {
     static const std::unique_ptr<Tables> instance = buildTables();
     return *instance;
+}
+
+// A kept undecodable lead byte reads back joined with a byte behind it that forms a character.
+bool joins(const Tables& t, quint8 escaped, quint32 nextPacked)
+{
+    return t.lead[escaped] && t.pair[escaped << 8 | (nextPacked & 0xFF)] != kNone;
+}
+
+// Another code of c whose first byte does not join the escaped byte before it; 0 if none.
+quint32 codeNotJoining(const Tables& t, quint8 escaped, char16_t c)
+{
+    auto it = std::lower_bound(t.otherCodes.begin(), t.otherCodes.end(),
+                               std::pair<char16_t, quint32>(c, 0));
+    for (; it != t.otherCodes.end() && it->first == c; ++it)
+        if (!joins(t, escaped, it->second))
+            return it->second;
+    return 0;
 }
 
 } // namespace
@@ -167,11 +199,26 @@ Encoded encode(QStringView text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
-        const quint32 p = packed[c];
+        quint32 p = packed[c];
         if (Q_UNLIKELY(p == 0)) {
             result.bytes.truncate(o);
             result.badIndex = i;
             return result;
+        }
+        // A kept byte must not pair with what follows it, or the file would read back as
+        // another character: the follower takes its other code, or the text is refused.
+        if (Q_UNLIKELY(char16_t(c - (kEscapeBase + 0x80)) < 0x80) && i + 1 < n &&
+            packed[in[i + 1]] != 0 && joins(t, quint8(p), packed[in[i + 1]])) {
+            const quint32 other = codeNotJoining(t, quint8(p), in[i + 1]);
+            if (other == 0) {
+                result.bytes.truncate(o);
+                result.badIndex = i;
+                result.joinsNext = true;
+                return result;
+            }
+            out[o++] = char(p);
+            p = other;
+            ++i;
         }
         // Always two bytes stored, then kept as many as the character takes: no branch on
         // the length, which flips all the time in Japanese text.

@@ -21,6 +21,9 @@ struct Encoded
     QByteArray bytes;
     // Index (in UTF-16 units) of the first character CP932 cannot encode; -1 when all encoded.
     qsizetype badIndex = -1;
+    // The character at badIndex is a kept undecodable byte that would read back joined with
+    // the character behind it into one other character (an edit brought them together).
+    bool joinsNext = false;
 };
 
 Decoded decode(QByteArrayView bytes);

@@ -163,6 +163,10 @@ private Q_SLOTS:
             << u"a\nb\nc\u2603"_qs << u"3 行目の文字「☃」(U+2603)"_qs << qsizetype(7);
         QTest::newRow("lone surrogate")
             << u"x"_qs + QChar(0xD800) << u"(U+D800)"_qs << qsizetype(1);
+        // An unreadable byte kept from the file, brought before "A" by an edit: 81 41 is "、".
+        QTest::newRow("kept byte that would join its follower")
+            << u"ok\r\n"_qs + QChar(0xF781) + u'A'
+            << u"2 行目の読めなかったバイト 0x81 は、後ろの文字「A」"_qs << qsizetype(4);
     }
     void unencodableRefused()
     {

@@ -1,0 +1,163 @@
+#include "app/TMainForm.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The settings writer killed at any moment leaves the old settings file or the new one,
+// whole, and nothing beside it but, rarely, a whole copy under a temporary name. KORVAN_KILL_RUNS
+// sets how many kills per case.
+class TestSettingsKill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWriterLeavesOneWholeVersion_data();
+    void killedWriterLeavesOneWholeVersion();
+};
+
+namespace {
+
+// Says yes to every quit question, so the settings are written at each close.
+class YesDialogs : public ScriptedDialogs
+{
+public:
+    Answer confirm(const QString& message, Buttons buttons) override
+    {
+        ScriptedDialogs::confirm(message, buttons);
+        return Answer::Yes;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Writes the settings with the command editor's word wrap on or off; the bytes written.
+QByteArray writeVersion(TMainForm& form, const QString& path, bool wrap)
+{
+    form.CommandEdit->setWordWrap(wrap);
+    form.FormClose();
+    return readAll(path);
+}
+
+QString entries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)
+        .join(u", ");
+}
+
+int runs(int byDefault)
+{
+    const int n = qEnvironmentVariableIntValue("KORVAN_KILL_RUNS");
+    return n > 0 ? n : byDefault;
+}
+
+} // namespace
+
+void TestSettingsKill::killedWriterLeavesOneWholeVersion_data()
+{
+    QTest::addColumn<int>("handWrittenLines");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("as created") << 0 << 30;
+    // Lines a user added by hand stay, so the file can be much larger than its keys.
+    QTest::newRow("1 MB of hand-written lines") << 20000 << 15;
+}
+
+void TestSettingsKill::killedWriterLeavesOneWholeVersion()
+{
+    QFETCH(int, handWrittenLines);
+    QFETCH(int, kills);
+    kills = runs(kills);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    YesDialogs dialogs;
+    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    const QString path = dir.filePath(u"korvan.ini"_qs);
+    if (handWrittenLines > 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\r\n[Notes]\r\n");
+        for (int i = 0; i < handWrittenLines; ++i)
+            f.write(QByteArray("; note ") + QByteArray::number(i) + QByteArray(40, '-') + "\r\n");
+    }
+
+    // Both versions as the writer leaves them, and one timed write for when to kill.
+    writeVersion(form, path, false);
+    const QByteArray on = writeVersion(form, path, true);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray off = writeVersion(form, path, false);
+    const qint64 writeUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    QVERIFY(dialogs.errors().isEmpty());
+    QVERIFY(on.contains("CommandEditWrap=1\r\n"));
+    QVERIFY(off.contains("CommandEditWrap=0\r\n"));
+    QCOMPARE(on.size(), off.size());
+    QVERIFY(on.size() > handWrittenLines * 50);
+    const QString files = entries(dir.path());
+
+    int sawOff = 0;
+    int sawOn = 0;
+    int copiesLeft = 0;
+    for (int run = 0; run < kills; ++run) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (bool wrap = true;; wrap = !wrap)
+                writeVersion(form, path, wrap);
+            _exit(3);
+        }
+        usleep(useconds_t(QRandomGenerator::global()->bounded(writeUs * 3)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status), "the writer stopped on its own");
+
+        const QByteArray now = readAll(path);
+        if (now == off)
+            ++sawOff;
+        else if (now == on)
+            ++sawOn;
+        else
+            QFAIL(qPrintable(u"torn settings after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
+        // Replacing a file by rename needs the new one under a name of its own for a moment
+        // (linked as korvan.ini.XXXXXX, then renamed): a kill right between the two leaves that
+        // name behind, always holding a whole version.
+        const QStringList extra =
+            QDir(dir.path()).entryList({u"korvan.ini.??????"_qs}, QDir::Files | QDir::Hidden);
+        for (const QString& name : extra) {
+            const QByteArray copy = readAll(dir.filePath(name));
+            QVERIFY2(copy == on || copy == off, qPrintable(u"torn copy "_qs + name));
+            QVERIFY(QFile::remove(dir.filePath(name)));
+            ++copiesLeft;
+        }
+        QCOMPARE(entries(dir.path()), files);
+    }
+    qInfo("%d kills at up to %lld us, torn: 0, left: %d with wrap off, %d with wrap on, "
+          "whole copies left beside it: %d",
+          kills, qlonglong(writeUs * 3), sawOff, sawOn, copiesLeft);
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestSettingsKill test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_kill.moc"
