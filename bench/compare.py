@@ -243,7 +243,8 @@ def main():
     row("typing at end, median", "typing_end_wrap_off_median")
     row("typing at end, p95", "typing_end_wrap_off_p95", 16)
     row("peak memory VmHWM", "vm_hwm_end", unit="MB")
-    row("steady memory VmRSS", "vm_rss_end", unit="MB")
+    row("steady memory VmRSS after open", "vm_rss_after_open", unit="MB")
+    row("VmRSS after all of the above", "vm_rss_end", unit="MB")
     for mb in SIZES:
         o = ours[mb]
         total = sum(o.get(k, 0) for k in ("open_to_first_paint", "replace_all", "save"))
@@ -258,9 +259,11 @@ def main():
     extra = []
     for mb in SIZES:
         size = os.path.getsize(os.path.join(CORPUS, f"prose_{mb}MB.txt")) / 1048576
-        rss = ours[mb].get("vm_rss_end")
-        extra.append(f"- {mb} MB: steady RSS {fmt(rss, 'MB')} = "
-                     f"{(rss / size) if rss else 0:.1f}× the file (target ≤ 8×); "
+        rss = ours[mb].get("vm_rss_after_open")
+        end = ours[mb].get("vm_rss_end")
+        extra.append(f"- {mb} MB: steady RSS after open {fmt(rss, 'MB')} = "
+                     f"{(rss / size) if rss else 0:.1f}× the file (target ≤ 8×), after all "
+                     f"operations {(end / size) if end else 0:.1f}×; "
                      + ", ".join(f"{k} {fmt(v[0]) + ' CPU, VmHWM ' + fmt(v[1], 'MB') if isinstance(v, tuple) else fmt(v)}"
                                  for k, v in peers[mb].items()))
     for k in ("long_line_typing_wrap_off_median", "long_line_typing_wrap_off_p95",

@@ -46,23 +46,38 @@ void normalizeBreaks(QString& text)
     text.truncate(o);
 }
 
-// Every LF not already preceded by CR gets one; CR and LF never occur inside a CP932 pair.
-QByteArray withCrLf(QByteArray bytes)
+// The text in pieces of about kPiece characters that each end after an LF, so that no CP932
+// pair, no CR LF and no kept byte with its follower is cut: encode() sees each piece as it
+// would see the whole text.
+constexpr qsizetype kPiece = qsizetype(1) << 15;
+
+template <typename F> void forEachPiece(QStringView text, F&& f)
 {
-    qsizetype lone = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            ++lone;
-    if (lone == 0)
-        return bytes;
-    QByteArray out;
-    out.reserve(bytes.size() + lone);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            out += '\r';
-        out += bytes[i];
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(u'\n', std::min(from + kPiece, text.size()) - 1);
+        end = end < 0 ? text.size() : end + 1;
+        f(from, text.mid(from, end - from));
+        from = end;
     }
-    return out;
+}
+
+// Every LF not already preceded by CR gets one; CR and LF never occur inside a CP932 pair. A
+// piece starts after an LF, so an LF at its start has none. Uses buffer only when it must.
+QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
+{
+    buffer.resize(0);
+    qsizetype copied = 0;
+    for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1)) {
+        if (at > 0 && bytes[at - 1] == '\r')
+            continue;
+        buffer.append(bytes.sliced(copied, at - copied));
+        buffer.append('\r');
+        copied = at; // the LF goes with the next stretch
+    }
+    if (buffer.isEmpty())
+        return bytes;
+    buffer.append(bytes.sliced(copied));
+    return buffer;
 }
 
 [[noreturn]] void throwUnencodable(QStringView text, qsizetype index, bool joinsNext)
@@ -100,6 +115,20 @@ QByteArray withCrLf(QByteArray bytes)
             .arg(QString::number(line), shown,
                  QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
     throw UnencodableError(message, position);
+}
+
+// The file is written as it is encoded, a piece at a time: the whole file's bytes at once
+// would take as much fresh memory again as the text.
+bool writeEncoded(QFileDevice& file, QStringView text)
+{
+    QByteArray buffer;
+    bool ok = true;
+    forEachPiece(text, [&](qsizetype, QStringView piece) {
+        const QByteArray bytes = Cp932::encode(piece).bytes;
+        const QByteArrayView out = withCrLf(bytes, buffer);
+        ok = ok && file.write(out.data(), out.size()) == out.size();
+    });
+    return ok;
 }
 
 } // namespace
@@ -162,13 +191,13 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
 
 void writeDocumentFile(const QString& path, const QString& text)
 {
-    const Cp932::Encoded encoded = Cp932::encode(text);
-    if (encoded.badIndex >= 0)
-        throwUnencodable(text, encoded.badIndex, encoded.joinsNext);
-    const QByteArray bytes = withCrLf(encoded.bytes);
+    forEachPiece(text, [&](qsizetype from, QStringView piece) {
+        if (const Cp932::Encoded e = Cp932::encode(piece); e.badIndex >= 0)
+            throwUnencodable(text, from + e.badIndex, e.joinsNext);
+    });
 
     // Also when only the folder flush failed: the user must not take the file as saved.
-    if (!writeFileAtomically(path, bytes))
+    if (!writeFileAtomically(path, [&](QFileDevice& file) { return writeEncoded(file, text); }))
         throw PlatformError(cannotWrite(path));
 }
 

@@ -23,6 +23,13 @@ bool syncData(int fd)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    return writeFileAtomically(
+        path, [&](QFileDevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+bool writeFileAtomically(const QString& path,
+                         const std::function<bool(QFileDevice& file)>& writeContent)
+{
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isDir() &&
         !(existing.permissions() & QFileDevice::WriteOwner))
@@ -32,7 +39,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     // looking at the outcome, so a disk failing there would put a short or empty file in place
     // of the old one and still count as success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !syncData(file.handle()) || !file.commit())
+        !writeContent(file) || !syncData(file.handle()) || !file.commit())
         return false;
     return syncFolderOf(path);
 }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n");
@@ -23,25 +24,33 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
-    connect(document(), &QTextDocument::contentsChange, this, [this] { invalidate(); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) {
+                invalidate();
+                trackLongLines(position, added);
+            });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
 }
 
 const QString& RichEdit::text() const
 {
     if (!m_cacheValid) {
-        // One pass: QString::replace by a longer text moves the tail again for every 1,024
-        // breaks, which grows with the square of the document.
-        const QString raw = document()->toRawText();
-        m_text.clear();
-        m_text.reserve(raw.size() + document()->blockCount());
-        qsizetype from = 0;
-        for (qsizetype at; (at = raw.indexOf(QChar::ParagraphSeparator, from)) >= 0;
-             from = at + 1) {
-            m_text.append(QStringView(raw).mid(from, at - from));
-            m_text.append(kBreak);
+        // Each break widens in place, from the back: fresh memory for a second copy of a large
+        // document costs more than all the copying.
+        m_text = QString();
+        m_text = document()->toRawText();
+        const qsizetype rawSize = m_text.size();
+        m_text.resize(rawSize + m_text.count(QChar::ParagraphSeparator));
+        char16_t* d = reinterpret_cast<char16_t*>(m_text.data());
+        for (qsizetype r = rawSize, w = m_text.size(); w > r;) {
+            const char16_t c = d[--r];
+            if (c == QChar::ParagraphSeparator) {
+                d[--w] = u'\n';
+                d[--w] = u'\r';
+            } else {
+                d[--w] = c;
+            }
         }
-        m_text.append(QStringView(raw).mid(from));
         m_cacheValid = true;
     }
     return m_text;
@@ -200,6 +209,47 @@ int RichEdit::lineCount() const
     const int trailing = last.length() <= 1 ? 1 : 0; // an empty last line does not count
     if (!wordWrap())
         return doc->blockCount() - trailing;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    if (!layout)
+        return layoutLineCount();
+    // The view's own line breaking, but in a throwaway layout: laying out every block through
+    // the document layout keeps all those layouts and takes about twice the time. The width
+    // the view breaks at is read back from its layout of the first block.
+    layout->ensureBlockLayout(doc->begin());
+    const QTextLayout* first = doc->begin().layout();
+    if (first->lineCount() == 0)
+        return layoutLineCount();
+    const qreal width = first->lineAt(0).width();
+    const QTextOption option = doc->defaultTextOption();
+    int lines = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b == last && trailing)
+            break;
+        if (const int cached = b.layout()->lineCount(); cached > 0) {
+            lines += cached; // also holds text being composed
+            continue;
+        }
+        QTextLayout breaker(b);
+        breaker.setTextOption(option);
+        breaker.beginLayout();
+        int n = 0;
+        for (QTextLine line = breaker.createLine(); line.isValid(); line = breaker.createLine()) {
+            line.setLineWidth(width);
+            ++n;
+        }
+        breaker.endLayout();
+        lines += std::max(1, n);
+    }
+    return lines;
+}
+
+int RichEdit::layoutLineCount() const
+{
+    const QTextDocument* doc = document();
+    const QTextBlock last = doc->lastBlock();
+    const int trailing = last.length() <= 1 ? 1 : 0;
+    if (!wordWrap())
+        return doc->blockCount() - trailing;
     auto* layout = doc->documentLayout();
     int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -243,15 +293,47 @@ QStringList RichEdit::lines() const
     return result;
 }
 
-bool RichEdit::wordWrap() const
-{
-    return lineWrapMode() != NoWrap;
-}
-
 void RichEdit::setWordWrap(bool on)
 {
-    if (on != wordWrap())
-        setLineWrapMode(on ? WidgetWidth : NoWrap);
+    m_wordWrap = on;
+    applyWrap();
+}
+
+void RichEdit::applyWrap()
+{
+    const LineWrapMode mode = m_wordWrap || !m_longLines.isEmpty() ? WidgetWidth : NoWrap;
+    if (mode != lineWrapMode())
+        setLineWrapMode(mode);
+}
+
+void RichEdit::trackLongLines(int position, int added)
+{
+    // Cursors keep their order through edits, so a line now tracked twice (two lines joined)
+    // shows up as neighbours.
+    QList<QTextCursor> kept;
+    for (QTextCursor c : std::as_const(m_longLines)) {
+        // Not movePosition: that lays the line out again, which is what takes the time.
+        c.setPosition(c.block().position());
+        if (c.block().length() - 1 > kLongLine &&
+            (kept.isEmpty() || kept.last().position() != c.position()))
+            kept.append(c);
+    }
+    m_longLines = std::move(kept);
+    // Only the lines the change touched can have become long.
+    const QTextDocument* doc = document();
+    const QTextBlock end = doc->findBlock(position + added);
+    for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
+        if (b.length() - 1 > kLongLine) {
+            const auto at = std::lower_bound(
+                m_longLines.begin(), m_longLines.end(), b.position(),
+                [](const QTextCursor& c, int start) { return c.position() < start; });
+            if (at == m_longLines.end() || at->position() != b.position())
+                m_longLines.insert(at, QTextCursor(b));
+        }
+        if (b == end)
+            break;
+    }
+    applyWrap();
 }
 
 Qt::Alignment RichEdit::alignment() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <functional>
 
 // The editor control the rest of the program works with.
@@ -44,12 +45,19 @@ public:
 
     // The line list: display lines when word wrap is on; a last empty line is not counted.
     int lineCount() const;
+    // lineCount() as the view's document layout gives it; lays out every block and keeps the
+    // layouts, so it is slower and takes more memory.
+    int layoutLineCount() const;
     // The same without word wrap: lines as separated by line breaks.
     int logicalLineCount() const;
     QStringList lines() const;
 
-    bool wordWrap() const;
+    // The user's word wrap. A line longer than kLongLine is shown wrapped even when it is off
+    // (laying such a line out unwrapped takes seconds per key); the line list and everything
+    // else still follow this setting.
+    bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on);
+    static constexpr int kLongLine = 10000;
     Qt::Alignment alignment() const;
     void setAlignment(Qt::Alignment alignment);
     bool isModified() const;
@@ -90,9 +98,14 @@ protected:
 private:
     template <typename F> void withoutUndo(F&& edit);
     void invalidate() { m_cacheValid = false; }
+    void trackLongLines(int position, int added);
+    void applyWrap();
 
     mutable QString m_text;
     mutable bool m_cacheValid = false;
+    bool m_wordWrap = false;
+    // One cursor at the start of each line longer than kLongLine; cursors follow the edits.
+    QList<QTextCursor> m_longLines;
     bool m_loading = false;
     bool m_loadStarted = false;
     bool m_readOnlyBeforeLoad = false;
