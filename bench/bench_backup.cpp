@@ -1,5 +1,6 @@
 // Autosave and interval backup ticks on generated Japanese documents of 2 MB and 20 MB (CP932
 // bytes), each tick measured on a real window as the timer delivers it.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -11,19 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-// 19 double-byte characters and CR LF: 40 bytes.
-const QString kLine = QStringLiteral("吾輩は猫である。名前はまだ無い。どこで\r\n");
-
-QString document(qsizetype megabytes)
-{
-    const qsizetype lines = megabytes * 1024 * 1024 / 40;
-    QString text;
-    text.reserve(lines * kLine.size());
-    for (qsizetype i = 0; i < lines; ++i)
-        text += kLine;
-    return text;
-}
 
 // Best of three: the figure is the tick's own cost, not the machine's other load.
 double tickMs(QTimer* timer, RichEdit& edit)
@@ -50,7 +38,7 @@ int main(int argc, char** argv)
     TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
     form.Core.FileName = dir.path() + QStringLiteral("/doc.txt");
     for (const qsizetype mb : {2, 20}) {
-        form.TextEdit->setText(document(mb));
+        form.TextEdit->setText(bench::lineDocument(mb));
         const double save = tickMs(form.SaveTimer, *form.TextEdit);
         const double backup = tickMs(form.BackupTimer, *form.TextEdit);
         std::printf("autosave_tick_%lldMB %.1f ms\n", static_cast<long long>(mb), save);

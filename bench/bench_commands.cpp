@@ -1,4 +1,5 @@
 // Speed of the commands that walk the whole document; one figure per line: name value unit.
+#include "BenchSupport.h"
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
 #include "command/WordCount.h"
@@ -13,6 +14,9 @@
 
 namespace {
 
+using bench::bestMs;
+using bench::print;
+
 // About megabytes of CP932 text in lines of mixed Japanese and ASCII.
 QString corpus(int megabytes)
 {
@@ -26,24 +30,6 @@ QString corpus(int megabytes)
     for (qsizetype i = 0; i < lines; ++i)
         text += line;
     return text;
-}
-
-template <typename F> double bestMs(int rounds, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
 }
 
 } // namespace

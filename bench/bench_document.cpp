@@ -1,5 +1,6 @@
 // Opening and saving a 20 MB CP932 document, against iconv alone on the same bytes.
 // Prints one figure per line: name value unit.
+#include "BenchSupport.h"
 #include "document/DocumentFile.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
@@ -14,23 +15,8 @@
 
 namespace {
 
-double bestMs(int runs, const std::function<void()>& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::bestMs;
+using bench::print;
 
 // Japanese prose with kana, kanji, full-width and ASCII, lines of about 40 characters.
 QByteArray generate(qsizetype bytes)

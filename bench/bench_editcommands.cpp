@@ -1,5 +1,6 @@
 // Editing and include commands on generated Japanese documents of 2 MB and 20 MB (CP932
 // bytes), each typed into the command editor of a real window and run with Enter.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -14,24 +15,7 @@
 
 namespace {
 
-// 19 double-byte characters and CR LF: 40 bytes per line.
-const QString kLine = QStringLiteral("吾輩は猫である。名前はまだ無い。どこで\r\n");
-
-QString document(qsizetype megabytes)
-{
-    const qsizetype lines = megabytes * 1024 * 1024 / 40;
-    QString text;
-    text.reserve(lines * kLine.size() + 8);
-    for (qsizetype i = 0; i < lines; ++i)
-        text += kLine;
-    return text;
-}
-
-void print(const QByteArray& name, double value, const char* unit)
-{
-    std::printf("%s %.2f %s\n", name.constData(), value, unit);
-    std::fflush(stdout);
-}
+using bench::print;
 
 // Types the command and presses Enter; the time of the key press alone.
 double run(TMainForm& form, const QString& command)
@@ -77,7 +61,7 @@ int main(int argc, char** argv)
 
     double small[std::size(kCases)] = {};
     for (const qsizetype megabytes : {2, 20}) {
-        const QString text = document(megabytes);
+        const QString text = bench::lineDocument(megabytes);
         const QByteArray size = QByteArray::number(megabytes) + "MB";
         for (size_t i = 0; i < std::size(kCases); ++i) {
             const Case& c = kCases[i];

@@ -3,6 +3,7 @@
 // With "long", only typing in a long line is measured (wrap off, then on).
 // Each figure is this thread's CPU time (a shared machine disturbs it less than wall time);
 // memory comes from /proc/self/status. Prints one figure per line: name value unit.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
 #include "platform/LargeBuffers.h"
@@ -25,18 +26,8 @@
 
 namespace {
 
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::cpuMs;
+using bench::print;
 
 template <typename F> double timed(const char* name, F&& work)
 {

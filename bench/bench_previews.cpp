@@ -1,5 +1,6 @@
 // Cost of refreshing the context menu previews before a menu opens, with large texts on the
 // clipboard and in the memory slots. Prints "name value unit" lines.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -9,21 +10,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-double medianMs(TMainForm& form)
-{
-    QList<double> runs;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        form.refreshPreviews();
-        runs << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs.at(runs.size() / 2);
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,7 +23,7 @@ int main(int argc, char** argv)
         QApplication::clipboard()->setText(big);
         for (QString& slot : form.Core.MemorySlots)
             slot = big;
-        std::printf("preview_refresh_%dMB %.2f ms\n", mb, medianMs(form));
+        std::printf("preview_refresh_%dMB %.2f ms\n", mb, bench::medianMs(5, [&] { form.refreshPreviews(); }));
     }
     return 0;
 }

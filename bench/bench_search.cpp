@@ -2,6 +2,7 @@
 // bytes): the pure loop, the whole button press on a real window, and their growth. Each
 // figure comes as wall time and as this thread's CPU time, which other work on a shared
 // machine disturbs less; the growth ratios use CPU time.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -18,31 +19,8 @@
 
 namespace {
 
-// 19 double-byte characters and CR LF: 40 bytes and one 猫 per line.
-const QString kLine = QStringLiteral("吾輩は猫である。名前はまだ無い。どこで\r\n");
-
-QString document(qsizetype megabytes)
-{
-    const qsizetype lines = megabytes * 1024 * 1024 / 40;
-    QString text;
-    text.reserve(lines * kLine.size() + 8);
-    for (qsizetype i = 0; i < lines; ++i)
-        text += kLine;
-    return text;
-}
-
-void print(const QByteArray& name, double value, const char* unit)
-{
-    std::printf("%s %.1f %s\n", name.constData(), value, unit);
-    std::fflush(stdout);
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::cpuMs;
+using bench::print;
 
 // Runs work once and prints name (wall) and name_cpu; returns the CPU time.
 template <typename F> double timed(const QByteArray& name, F&& work)
@@ -66,7 +44,7 @@ Figures measure(TMainForm& form, qsizetype megabytes)
 {
     const QByteArray size = QByteArray::number(megabytes) + "MB";
     Figures f{};
-    const QString text = document(megabytes);
+    const QString text = bench::lineDocument(megabytes);
     qsizetype count = 0;
     f.pure = timed("replace_all_pure_" + size, [&] {
         count = replaceAll(text, 0, 0, QStringLiteral("猫"), QStringLiteral("ねこ")).count;

@@ -212,21 +212,25 @@ int RichEdit::lineCount() const
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
     if (!layout)
         return layoutLineCount();
-    // The view's own line breaking, but in a throwaway layout: laying out every block through
-    // the document layout keeps all those layouts and takes about twice the time. The width
-    // the view breaks at is read back from its layout of the first block.
+    // The view's own line breaking, but in a throwaway layout: laying out every line through
+    // the document layout keeps all those layouts and takes nearly twice the time. The width
+    // the view breaks at is read back from its layout of the first line.
     layout->ensureBlockLayout(doc->begin());
     const QTextLayout* first = doc->begin().layout();
     if (first->lineCount() == 0)
         return layoutLineCount();
     const qreal width = first->lineAt(0).width();
     const QTextOption option = doc->defaultTextOption();
+    // Text being composed shows only in the caret line's own layout.
+    const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
     int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         if (b == last && trailing)
             break;
-        if (const int cached = b.layout()->lineCount(); cached > 0) {
-            lines += cached; // also holds text being composed
+        // Not b.layout() for the others: asking for it creates one for every line.
+        if (b == composing) {
+            layout->ensureBlockLayout(b);
+            lines += std::max(1, b.layout()->lineCount());
             continue;
         }
         QTextLayout breaker(b);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +171,23 @@ private Q_SLOTS:
             QVERIFY(plain >= edit.logicalLineCount());
             QCOMPARE(edit.lineCount(), plain); // now every block's layout is cached
         }
+    }
+
+    void textBeingComposedCountsAsShown()
+    {
+        RichEdit edit;
+        edit.setWordWrap(true);
+        edit.resize(200, 200);
+        edit.show();
+        edit.setText(u"あ"_qs.repeated(5) + u"\r\n"_qs + u"う"_qs.repeated(5));
+        QApplication::processEvents();
+        const int before = edit.lineCount();
+        edit.setCaret(2);
+        QInputMethodEvent compose(u"い"_qs.repeated(60), {});
+        QApplication::sendEvent(&edit, &compose);
+        QVERIFY(edit.isComposing());
+        QVERIFY(edit.lineCount() > before);
+        QCOMPARE(edit.lineCount(), edit.layoutLineCount());
     }
 
     void veryLongLinesAreShownWrapped_data()
