@@ -143,18 +143,26 @@ QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancel
         throw PlatformError(cannotOpen(path));
     if (file.size() > kMaxFileBytes)
         throw PlatformError(QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path));
-    // In blocks, so a cancelled load stops soon even on a slow disk.
+    // In blocks, so a cancelled load stops soon even on a slow disk; straight into one buffer,
+    // which a file still growing may extend up to the limit.
     constexpr qint64 kBlock = qint64(8) << 20;
     QByteArray bytes;
-    bytes.reserve(file.size());
+    bytes.resize(file.size());
+    qsizetype got = 0;
     while (!(cancelled && cancelled->load())) {
-        const QByteArray block = file.read(std::min(kBlock, kMaxFileBytes - bytes.size()));
-        if (file.error() != QFileDevice::NoError)
+        if (got == bytes.size()) {
+            if (bytes.size() >= kMaxFileBytes)
+                break;
+            bytes.resize(std::min(bytes.size() + kBlock, kMaxFileBytes));
+        }
+        const qint64 n = file.read(bytes.data() + got, std::min(kBlock, bytes.size() - got));
+        if (n < 0 || file.error() != QFileDevice::NoError)
             throw PlatformError(cannotOpen(path));
-        if (block.isEmpty())
+        if (n == 0)
             break;
-        bytes += block;
+        got += n;
     }
+    bytes.truncate(got);
     return bytes;
 }
 

@@ -56,9 +56,8 @@ void DocumentLoader::start(const QString& path)
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
     const int generation = m_generation;
-    m_thread.reset(QThread::create([this, path, pieceBytes, generation] {
-        work(path, pieceBytes, generation);
-    }));
+    m_thread.reset(QThread::create(
+        [this, path, pieceBytes, generation] { work(path, pieceBytes, generation); }));
     m_thread->start();
 }
 

@@ -169,7 +169,8 @@ private Q_SLOTS:
             do {
                 const qsizetype to = documentPieceEnd(bytes, from, size);
                 QVERIFY(to > from || bytes.isEmpty());
-                const DecodedText piece = decodeDocumentText(QByteArrayView(bytes).sliced(from, to - from));
+                const DecodedText piece =
+                    decodeDocumentText(QByteArrayView(bytes).sliced(from, to - from));
                 joined.text += piece.text;
                 joined.invalidBytes += piece.invalidBytes;
                 from = to;
@@ -186,7 +187,8 @@ private Q_SLOTS:
         QTest::newRow("LF and a break at the end") << manyLines(200).replace("\r\n", "\n") + "\n";
         QTest::newRow("lone CR") << manyLines(200).replace("\r\n", "\r");
         QTest::newRow("CR CR LF") << manyLines(200).replace("\r\n", "\r\r\n");
-        QTest::newRow("bytes that are not CP932") << manyLines(100) + "\x80\r\n\x82\n" + manyLines(50);
+        QTest::newRow("bytes that are not CP932")
+            << manyLines(100) + "\x80\r\n\x82\n" + manyLines(50);
         QTest::newRow("one line") << QByteArray(5000, 'x');
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
@@ -273,7 +275,7 @@ private Q_SLOTS:
         form.pasteFromSlot(0);
         QCOMPARE(f().dialogs().errors(), QStringList(10, kLoadingError));
         QCOMPARE(f().dialogs().requests().size(), 10); // no file dialog, no question
-        QCOMPARE(f().output(), u"bk>>"_qs);           // the refused command stays to retry
+        QCOMPARE(f().output(), u"bk>>"_qs);            // the refused command stays to retry
 
         // Timer ticks write nothing: not the old file, not a backup.
         form.SaveTimerTimer();
@@ -339,7 +341,8 @@ private Q_SLOTS:
         QSignalSpy failed(f().form().Loader, &DocumentLoader::failed);
         f().form().openDocument(p);
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
-        QCOMPARE(f().dialogs().errors(), QStringList{u"ファイル "_qs + p + u" は大きすぎて開けません"_qs});
+        QCOMPARE(f().dialogs().errors(),
+                 QStringList{u"ファイル "_qs + p + u" は大きすぎて開けません"_qs});
         QCOMPARE(f().text().text(), u"z"_qs + kOld);
         QVERIFY(f().text().isModified());
         QVERIFY(f().text().document()->isUndoAvailable());
