@@ -5,6 +5,8 @@
 // memory comes from /proc/self/status. Prints one figure per line: name value unit.
 #include "BenchSupport.h"
 #include "app/TMainForm.h"
+#include "document/DocumentLoader.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/TSearchForm.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -78,10 +81,22 @@ void openCopy(TMainForm& form, const QString& source, const QString& copy)
 {
     QFile::remove(copy);
     QFile::copy(source, copy);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    // A large file loads in steps, decoded on a worker thread: the figure is the GUI thread's
+    // share until the whole file is in; the process's, with the worker, comes after it.
     timed("open_to_first_paint", [&] {
         form.openDocument(copy);
+        while (form.Loader->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
     });
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    print("open_process_cpu",
+          ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime),
+          "ms");
 }
 
 void longLines(TMainForm& form, const QString& source, const QString& copy)
@@ -148,6 +163,7 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 
 int main(int argc, char** argv)
 {
+    mapLargeBuffers(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

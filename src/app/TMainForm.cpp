@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include "document/DocumentLoader.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 #include "tools/TNewForm.h"
@@ -44,6 +45,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     ColorDialog1Color = Qt::black;
 
     createControls();
+    createLoader();
     createMainMenu();
     createPopupMenus();
     run([this] { FormCreate(); });
@@ -52,6 +54,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
 
 TMainForm::~TMainForm()
 {
+    Loader->cancel();
     if (m_dialogs.parentWidget() == this)
         m_dialogs.setParentWidget(nullptr);
 }
@@ -143,8 +146,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     bool mayClose = false;
     run([&] { mayClose = FormClose(); });
-    if (mayClose)
+    if (mayClose) {
+        // The window goes, and a load still running with it.
+        Loader->cancel();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }

@@ -8,10 +8,12 @@
 #include <QMainWindow>
 #include <array>
 
+class DocumentLoader;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QSplitter;
 class QTimer;
 class QToolButton;
@@ -51,6 +53,9 @@ public:
     QLineEdit* ClpEdit = nullptr;
     QTimer* SaveTimer = nullptr;
     QTimer* BackupTimer = nullptr;
+    // Large files load in steps; the bar in the tool bar shows how far while they do.
+    DocumentLoader* Loader = nullptr;
+    QProgressBar* LoadProgress = nullptr;
 
     // File dialogs keep their settings (and the save dialog its last name) between uses.
     Dialogs::FileRequest OpenDialog1;
@@ -112,6 +117,7 @@ public:
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
+    void documentLoaded(const QString& path, qsizetype invalidBytes); // once it is in
     // The file named on the command line: opened as "読込" would, errors shown in the guard.
     void openAtStart(const QString& path);
     void SaveButtonClick();
@@ -170,6 +176,7 @@ private:
     void createMainMenu();   // app/MainMenus
     void createPopupMenus(); // app/MainMenus
     void createToolWindows();
+    void createLoader();     // document/FileHandlers
     // Runs a handler inside the error guard.
     template <typename F> void run(F&& handler);
     QAction* addItem(QMenu* menu, const QString& caption, const char* name,

@@ -1,5 +1,6 @@
 #include "app/JapaneseFonts.h"
 #include "app/TMainForm.h"
+#include "platform/LargeBuffers.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    mapLargeBuffers();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));

@@ -2,6 +2,7 @@
 
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
+#include "command/ReadOnlyGuard.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 
@@ -12,6 +13,8 @@ bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     const bool ok = guarded(dialogs(), [this] {
+        // Every command is refused: even one that only counts would see part of the file.
+        requireLoaded(*TextEdit);
         CommandContext context{Core, *CommandEdit, *TextEdit, *SaveTimer, *BackupTimer, Folder,
                                dialogs()};
         const QString result = CommandInterpreter(context);

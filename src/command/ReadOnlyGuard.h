@@ -8,6 +8,10 @@ class RichEdit;
 // Throws PlatformError.
 void requireWritable(const RichEdit& textEdit);
 
+// While a file is still loading, the text editor holds only part of it: nothing may read it
+// as the document, change it or write it anywhere. Throws PlatformError.
+void requireLoaded(const RichEdit& textEdit);
+
 // Switches the text editor's read-only state; the caret still moves and selects by keyboard,
 // so commands that read the selection keep working.
 void setDocumentReadOnly(RichEdit& textEdit, bool readOnly);

@@ -4,9 +4,11 @@
 #include "document/DocumentFile.h"
 #include "platform/RichEdit.h"
 
+// A file still loading is only partly in the editor: no tick may write it anywhere.
+
 void TMainForm::SaveTimerTimer()
 {
-    if (Core.isUntitled())
+    if (Core.isUntitled() || TextEdit->isLoading())
         return;
     const QString path = Core.FileName;
     // The file is rewritten at every tick, changed or not; a failed write leaves the
@@ -17,6 +19,8 @@ void TMainForm::SaveTimerTimer()
 
 void TMainForm::BackupTimerTimer()
 {
+    if (TextEdit->isLoading())
+        return;
     const QString path = intervalBackupPath(Core, Folder);
     if (m_backupTicks.write(path, [&] { writeBackupFile(path, TextEdit->text()); }))
         TextEdit->setModified(false);

@@ -133,7 +133,7 @@ bool writeEncoded(QFileDevice& file, QStringView text)
 
 } // namespace
 
-qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
+QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancelled)
 {
     // A pipe or device would block the open or never end: only regular files are read.
     if (!QFileInfo(path).isFile())
@@ -143,19 +143,56 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
         throw PlatformError(cannotOpen(path));
     if (file.size() > kMaxFileBytes)
         throw PlatformError(QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path));
-    const QByteArray bytes = file.read(kMaxFileBytes);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(cannotOpen(path));
-    file.close();
+    // In blocks, so a cancelled load stops soon even on a slow disk; straight into one buffer,
+    // which a file still growing may extend up to the limit.
+    constexpr qint64 kBlock = qint64(8) << 20;
+    QByteArray bytes;
+    bytes.resize(file.size());
+    qsizetype got = 0;
+    while (!(cancelled && cancelled->load())) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= kMaxFileBytes)
+                break;
+            bytes.resize(std::min(bytes.size() + kBlock, kMaxFileBytes));
+        }
+        const qint64 n = file.read(bytes.data() + got, std::min(kBlock, bytes.size() - got));
+        if (n < 0 || file.error() != QFileDevice::NoError)
+            throw PlatformError(cannotOpen(path));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
 
+DecodedText decodeDocumentText(QByteArrayView bytes)
+{
+    Cp932::Decoded decoded = Cp932::decode(bytes);
+    normalizeBreaks(decoded.text);
+    return {std::move(decoded.text), decoded.invalidBytes};
+}
+
+qsizetype documentPieceEnd(QByteArrayView bytes, qsizetype from, qsizetype size)
+{
+    const auto isBreak = [&](qsizetype i) { return bytes[i] == '\r' || bytes[i] == '\n'; };
+    for (qsizetype i = std::max<qsizetype>(from + std::max<qsizetype>(size, 1), 1);
+         i < bytes.size(); ++i)
+        if (isBreak(i - 1) && !isBreak(i))
+            return i;
+    return bytes.size();
+}
+
+qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
+{
+    const QByteArray bytes = readDocumentBytes(path);
     if (bytes.startsWith("{\\rtf")) {
         if (const std::optional<RtfDocument> rtf = readRtf(bytes)) {
             loadRtf(edit, *rtf);
             return rtf->invalidBytes;
         }
     }
-    Cp932::Decoded decoded = Cp932::decode(bytes);
-    normalizeBreaks(decoded.text);
+    const DecodedText decoded = decodeDocumentText(bytes);
     edit.setText(decoded.text);
     return decoded.invalidBytes;
 }

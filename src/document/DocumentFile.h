@@ -2,7 +2,9 @@
 
 #include "platform/PlatformError.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <atomic>
 
 class RichEdit;
 
@@ -26,6 +28,23 @@ private:
 // cleared. Throws PlatformError "ファイル %s は開けません" when the file cannot be read.
 // Returns how many bytes were not CP932 (kept, and written back unchanged).
 qsizetype loadDocumentFile(RichEdit& edit, const QString& path);
+
+// The pieces of loadDocumentFile, for loading in steps on another thread.
+
+// The file's bytes. Throws PlatformError as loadDocumentFile does. Stops early, with what was
+// read so far, once cancelled is set.
+QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancelled = nullptr);
+// CP932 text with its line breaks made "\n". Pieces cut by documentPieceEnd decode to the
+// same text and count as the whole does.
+struct DecodedText
+{
+    QString text;
+    qsizetype invalidBytes = 0;
+};
+DecodedText decodeDocumentText(QByteArrayView bytes);
+// Where a piece of about size bytes starting at from should end: behind a whole run of CR and
+// LF bytes, so no line break and no character is cut. The end of bytes when there is none.
+qsizetype documentPieceEnd(QByteArrayView bytes, qsizetype from, qsizetype size);
 
 // Writes text (CR LF or LF breaks) to path as CP932 with CR LF breaks, atomically: the old
 // file stays as it was unless the new one is complete. Throws UnencodableError before

@@ -1,9 +1,13 @@
 #include "app/TMainForm.h"
+#include "command/ReadOnlyGuard.h"
 #include "document/DocumentFile.h"
+#include "document/DocumentLoader.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
+#include "tools/TPrintForm.h"
 
 #include <QFileInfo>
+#include <QProgressBar>
 
 namespace {
 
@@ -31,8 +35,11 @@ std::optional<QString> chooseSaveName(TMainForm& form)
 // waits would otherwise write to a file the user may still decline, and a failed write must
 // not give the document a name it was never saved under.
 
+// While a file loads, the editor holds part of it: new, open and save wait for it.
+
 void TMainForm::NewButtonClick()
 {
+    requireLoaded(*TextEdit);
     const bool modified = TextEdit->isModified();
     if (Core.isUntitled()) {
         if (modified) {
@@ -75,6 +82,7 @@ void TMainForm::NewButtonClick()
 
 void TMainForm::LoadButtonClick()
 {
+    requireLoaded(*TextEdit);
     const std::optional<QString> path = dialogs().openFileName(OpenDialog1);
     if (path)
         openDocument(*path);
@@ -87,7 +95,21 @@ void TMainForm::openAtStart(const QString& path)
 
 void TMainForm::openDocument(const QString& path)
 {
-    const qsizetype invalidBytes = loadDocumentFile(*TextEdit, path);
+    requireLoaded(*TextEdit);
+    if (!Loader->loadsInSteps(path)) {
+        documentLoaded(path, loadDocumentFile(*TextEdit, path));
+        return;
+    }
+    // A print lays the live document out again after every change.
+    if (PrintForm && PrintForm->printing())
+        throw PlatformError(QStringLiteral("印刷中"));
+    LoadProgress->setValue(0);
+    LoadProgress->show();
+    Loader->start(path);
+}
+
+void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes)
+{
     Core.FileName = path;
     setTitle();
     TextEdit->setModified(false);
@@ -98,8 +120,36 @@ void TMainForm::openDocument(const QString& path)
                 .arg(invalidBytes));
 }
 
+void TMainForm::createLoader()
+{
+    Loader = new DocumentLoader(*TextEdit, this);
+    LoadProgress = new QProgressBar(Panel1);
+    LoadProgress->setObjectName(QStringLiteral("LoadProgress"));
+    LoadProgress->setGeometry(168, 3, 150, 19);
+    LoadProgress->setFormat(QStringLiteral("読込中 %p%"));
+    LoadProgress->setFocusPolicy(Qt::NoFocus);
+    LoadProgress->hide();
+    connect(Loader, &DocumentLoader::progressed, LoadProgress, &QProgressBar::setValue);
+    connect(Loader, &DocumentLoader::loaded, this,
+            [this](const QString& path, qsizetype invalidBytes) {
+                LoadProgress->hide();
+                guarded(dialogs(), [&] { documentLoaded(path, invalidBytes); });
+            });
+    connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
+        LoadProgress->hide();
+        // Failing halfway (out of memory) leaves part of the file: never under its old name.
+        if (TextEdit->loadReplacedText()) {
+            TextEdit->clearText();
+            Core.FileName = KorvanCore::Untitled;
+            setTitle();
+        }
+        guarded(dialogs(), [&] { throw PlatformError(message); });
+    });
+}
+
 void TMainForm::SaveButtonClick()
 {
+    requireLoaded(*TextEdit);
     if (Core.isUntitled()) {
         SaveAsClick();
         return;
@@ -110,6 +160,7 @@ void TMainForm::SaveButtonClick()
 
 void TMainForm::SaveAsClick()
 {
+    requireLoaded(*TextEdit);
     const std::optional<QString> path = chooseSaveName(*this);
     if (!path)
         return;
@@ -123,7 +174,8 @@ void TMainForm::SaveAsClick()
 
 void TMainForm::ExitClick()
 {
-    if (TextEdit->isModified()) {
+    // A file still loading has no changes of the user's yet; closing asks, and stops the load.
+    if (!TextEdit->isLoading() && TextEdit->isModified()) {
         if (dialogs().confirm(kModifiedQuestion, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
             if (Core.isUntitled()) {
                 const std::optional<QString> path = chooseSaveName(*this);

@@ -81,6 +81,46 @@ void RichEdit::setText(const QString& text)
     invalidate();
 }
 
+void RichEdit::beginLoading()
+{
+    m_readOnlyBeforeLoad = isReadOnly();
+    m_flagsBeforeLoad = textInteractionFlags();
+    m_loading = true;
+    m_loadStarted = false;
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void RichEdit::appendLoaded(const QString& text)
+{
+    const bool first = !m_loadStarted;
+    m_loadStarted = true;
+    withoutUndo([&] {
+        if (first) {
+            document()->clear();
+            setCurrentCharFormat(QTextCharFormat());
+        }
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(text);
+    });
+    // An insertion at the caret moves it; later steps go in behind it.
+    if (first)
+        moveCursor(QTextCursor::Start);
+}
+
+void RichEdit::endLoading(bool complete)
+{
+    if (complete) {
+        document()->clearUndoRedoStacks();
+        setModified(false);
+    }
+    m_loading = false;
+    setReadOnly(m_readOnlyBeforeLoad);
+    setTextInteractionFlags(m_flagsBeforeLoad);
+    invalidate();
+}
+
 void RichEdit::clearText()
 {
     withoutUndo([this] { document()->clear(); });

@@ -69,6 +69,20 @@ public:
     int toDocumentPosition(qsizetype position) const;
     qsizetype toEditorPosition(int documentPosition) const;
 
+    // Loading a file in steps. Meanwhile the control is read-only to the user and to every
+    // caller that checks isLoading; its text, undo and modified flag stay as they were until
+    // the first appendLoaded replaces the text. The read-only state is given back at the end.
+    void beginLoading();
+    // Appends text ("\n" breaks) outside undo; the first call replaces the whole text and puts
+    // the caret at the start, as setText does.
+    void appendLoaded(const QString& text);
+    // complete: undo cleared and the modified flag cleared, as after setText. Otherwise the
+    // text is left as the steps made it.
+    void endLoading(bool complete);
+    bool isLoading() const { return m_loading; }
+    // True once the load has replaced the text.
+    bool loadReplacedText() const { return m_loadStarted; }
+
     // True while an input method shows uncommitted (preedit) text at the caret.
     bool isComposing() const;
 
@@ -97,4 +111,8 @@ private:
     bool m_wordWrap = false;
     // One cursor at the start of each line longer than kLongLine; cursors follow the edits.
     QList<QTextCursor> m_longLines;
+    bool m_loading = false;
+    bool m_loadStarted = false;
+    bool m_readOnlyBeforeLoad = false;
+    Qt::TextInteractionFlags m_flagsBeforeLoad;
 };

@@ -1,5 +1,7 @@
 #include "tools/TPrintForm.h"
 
+#include "command/ReadOnlyGuard.h"
+
 #include "app/TMainForm.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
@@ -112,6 +114,7 @@ void TPrintForm::SpeedButton2Click()
 
 void TPrintForm::SpeedButton1Click()
 {
+    requireLoaded(*m_mainForm.TextEdit);
     requirePrinter();
     requireIdle();
     if (!m_mainForm.dialogs().printDialog(printer()))

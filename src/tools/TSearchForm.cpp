@@ -127,6 +127,7 @@ void TSearchForm::focusEditor()
 void TSearchForm::SpeedButton1Click()
 {
     RichEdit& edit = *m_mainForm.TextEdit;
+    requireLoaded(edit);
     const QString search = editorText(SearchMemo);
     const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
     if (at < 0) {

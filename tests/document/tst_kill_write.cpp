@@ -93,6 +93,7 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
 
     int sawOld = 0;
     int sawNew = 0;
+    int copiesLeft = 0;
     for (int run = 0; run < kills; ++run) {
         const pid_t child = fork();
         QVERIFY(child >= 0);
@@ -117,11 +118,21 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
             ++sawNew;
         else
             QFAIL(qPrintable(u"torn file after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
+        // Replacing a file by rename links the new one under a name of its own for a moment
+        // (doc.txt.XXXXXX): a kill right between link and rename leaves that name behind,
+        // which must hold a whole version.
+        for (const QString& name :
+             QDir(dir.path()).entryList({u"doc.txt.??????"_qs}, QDir::Files | QDir::Hidden)) {
+            const QByteArray copy = readAll(dir.filePath(name));
+            QVERIFY2(copy == a.bytes || copy == b.bytes, qPrintable(u"torn copy "_qs + name));
+            QVERIFY(QFile::remove(dir.filePath(name)));
+            ++copiesLeft;
+        }
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList{u"doc.txt"_qs});
     }
-    qInfo("%d kills at up to %lld us, torn: 0, old: %d, new: %d", kills,
-          qlonglong(writeUs * 3), sawOld, sawNew);
+    qInfo("%d kills at up to %lld us, torn: 0, old: %d, new: %d, whole copies left beside it: %d",
+          kills, qlonglong(writeUs * 3), sawOld, sawNew, copiesLeft);
 }
 
 QTEST_GUILESS_MAIN(TestKillWrite)

@@ -41,10 +41,11 @@ void TestOpenFile::fileNamedOnTheCommandLine()
                 name})
             .split(u'\n', Qt::SkipEmptyParts);
     };
-    QCOMPARE(
+    // The window can show before the file is read (slow builds): wait for its caption.
+    QTRY_COMPARE_WITH_TIMEOUT(
         session.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.windowId()})
             .trimmed(),
-        title);
+        title, 10000);
     if (!exists) {
         // The error box, captioned with the program's name, waits over the window.
         QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 10000);

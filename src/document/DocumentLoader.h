@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class QThread;
+class RichEdit;
+struct RtfDocument;
+
+// What the worker hands to the event loop, in order.
+struct DocumentPiece
+{
+    enum class Kind { Text, Rtf, Failed, End };
+    Kind kind = Kind::End;
+    QString text; // Text: decoded, "\n" breaks; Failed: the message
+    qsizetype invalidBytes = 0;
+    int percent = 0; // of the file's bytes, once this piece is in
+    std::shared_ptr<const RtfDocument> rtf;
+};
+
+// Loads a large document file without freezing the window: a worker thread reads and decodes
+// it in pieces of whole lines, and the event loop puts one piece at a time into the editor, so
+// the first lines show at once and the window keeps answering. The editor is locked for the
+// whole load (RichEdit::isLoading); the result is the text loadDocumentFile would give.
+class DocumentLoader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultThreshold = qint64(4) << 20;
+    static constexpr qint64 DefaultPieceBytes = qint64(256) << 10;
+    // The longest the event loop waits while pieces go into the editor.
+    static constexpr int SliceMs = 30;
+
+    explicit DocumentLoader(RichEdit& edit, QObject* parent = nullptr);
+    ~DocumentLoader() override;
+
+    // Files of at least this many bytes load in steps; smaller ones at once.
+    void setThreshold(qint64 bytes) { m_threshold = bytes; }
+    // Bytes the worker decodes into one piece (rounded up to whole lines).
+    void setPieceBytes(qint64 bytes) { m_pieceBytes = bytes; }
+    bool loadsInSteps(const QString& path) const;
+
+    bool isLoading() const { return m_thread != nullptr; }
+    // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
+    // final state.
+    void start(const QString& path);
+    // Stops the load without an outcome. Text already replaced stays incomplete and the editor
+    // stays locked, so nothing can save it; only the closing window uses this.
+    void cancel();
+
+Q_SIGNALS:
+    void progressed(int percent);
+    void loaded(const QString& path, qsizetype invalidBytes);
+    // The message loadDocumentFile would throw; the editor is as it was before.
+    void failed(const QString& message);
+
+private:
+    void work(const QString& path, qint64 pieceBytes, int generation);
+    void send(int generation, DocumentPiece piece);
+    void receive(int generation, DocumentPiece piece);
+    void step();
+    void finishStep(int percent);
+    void stopWorker();
+
+    RichEdit& m_edit;
+    qint64 m_threshold = DefaultThreshold;
+    qint64 m_pieceBytes = DefaultPieceBytes;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic_bool m_cancelled = false;
+    // Pieces of an earlier, cancelled load may still wait in the event queue.
+    int m_generation = 0;
+    QString m_path;
+    qsizetype m_invalidBytes = 0;
+    std::deque<DocumentPiece> m_pending;
+    QTimer m_step;
+};
