@@ -202,48 +202,52 @@ int RichEdit::logicalLineCount() const
     return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
 }
 
-int RichEdit::lineCount() const
+void RichEdit::forEachWrappedLine(
+    const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const
 {
     const QTextDocument* doc = document();
     const QTextBlock last = doc->lastBlock();
-    const int trailing = last.length() <= 1 ? 1 : 0; // an empty last line does not count
-    if (!wordWrap())
-        return doc->blockCount() - trailing;
+    const bool trailing = last.length() <= 1; // an empty last line does not count
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
-    if (!layout)
-        return layoutLineCount();
     // The view's own line breaking, but in a throwaway layout: laying out every line through
     // the document layout keeps all those layouts and takes nearly twice the time. The width
     // the view breaks at is read back from its layout of the first line.
-    layout->ensureBlockLayout(doc->begin());
+    if (layout)
+        layout->ensureBlockLayout(doc->begin());
     const QTextLayout* first = doc->begin().layout();
-    if (first->lineCount() == 0)
-        return layoutLineCount();
-    const qreal width = first->lineAt(0).width();
+    const bool throwaway = layout && first->lineCount() > 0;
+    const qreal width = throwaway ? first->lineAt(0).width() : 0;
     const QTextOption option = doc->defaultTextOption();
     // Text being composed shows only in the caret line's own layout.
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
-    int lines = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         if (b == last && trailing)
             break;
         // Not b.layout() for the others: asking for it creates one for every line.
-        if (b == composing) {
-            layout->ensureBlockLayout(b);
-            lines += std::max(1, b.layout()->lineCount());
+        if (!throwaway || b == composing) {
+            if (b.layout()->lineCount() == 0)
+                doc->documentLayout()->blockBoundingRect(b);
+            f(b, *b.layout());
             continue;
         }
         QTextLayout breaker(b);
         breaker.setTextOption(option);
         breaker.beginLayout();
-        int n = 0;
-        for (QTextLine line = breaker.createLine(); line.isValid(); line = breaker.createLine()) {
+        for (QTextLine line = breaker.createLine(); line.isValid(); line = breaker.createLine())
             line.setLineWidth(width);
-            ++n;
-        }
         breaker.endLayout();
-        lines += std::max(1, n);
+        f(b, breaker);
     }
+}
+
+int RichEdit::lineCount() const
+{
+    if (!wordWrap())
+        return logicalLineCount();
+    int lines = 0;
+    forEachWrappedLine([&](const QTextBlock&, const QTextLayout& layout) {
+        lines += std::max(1, layout.lineCount());
+    });
     return lines;
 }
 
@@ -268,32 +272,24 @@ int RichEdit::layoutLineCount() const
 
 QStringList RichEdit::lines() const
 {
-    const QTextDocument* doc = document();
-    const QTextBlock last = doc->lastBlock();
-    const bool trailing = last.length() <= 1;
-    const bool wrap = wordWrap();
-    auto* layout = doc->documentLayout();
     QStringList result;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (b == last && trailing)
-            break;
+    if (!wordWrap()) {
+        const QTextDocument* doc = document();
+        const QTextBlock last = doc->lastBlock();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b != last || last.length() > 1)
+                result << b.text();
+        return result;
+    }
+    forEachWrappedLine([&](const QTextBlock& b, const QTextLayout& layout) {
         const QString blockText = b.text();
-        if (!wrap) {
+        if (layout.lineCount() == 0)
             result << blockText;
-            continue;
-        }
-        if (b.layout()->lineCount() == 0)
-            layout->blockBoundingRect(b);
-        const QTextLayout* tl = b.layout();
-        if (tl->lineCount() == 0) {
-            result << blockText;
-            continue;
-        }
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
             result << blockText.mid(line.textStart(), line.textLength());
         }
-    }
+    });
     return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <functional>
 
 // The editor control the rest of the program works with.
@@ -99,6 +101,9 @@ private:
     template <typename F> void withoutUndo(F&& edit);
     void invalidate() { m_cacheValid = false; }
     void trackLongLines(int position, int added);
+    // f gets each line that counts, with its lines as the view breaks them under word wrap.
+    void forEachWrappedLine(
+        const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
     void applyWrap();
 
     mutable QString m_text;

@@ -103,6 +103,21 @@ class TestFastPaths : public QObject
         QVERIFY2(actual.message.startsWith(wanted.message), qPrintable(actual.message));
     }
 
+    static QStringList viewLines(const RichEdit& edit)
+    {
+        QStringList lines;
+        const QTextBlock last = edit.document()->lastBlock();
+        for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+            if (b == last && b.length() <= 1)
+                break;
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine line = b.layout()->lineAt(i);
+                lines << b.text().mid(line.textStart(), line.textLength());
+            }
+        }
+        return lines;
+    }
+
 private Q_SLOTS:
     void savingPieceByPieceWritesWhatTheWholeTextWould()
     {
@@ -144,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(failures < 55);
     }
 
-    void wrappedLineCountMatchesTheViewsLayout()
+    void wrappedLinesMatchTheViewsLayout()
     {
         QRandomGenerator rng(4242);
         RichEdit edit;
@@ -166,10 +181,13 @@ private Q_SLOTS:
             // Lines on screen are laid out by painting, the rest are not.
             QApplication::processEvents();
             const int fast = edit.lineCount();
+            const QStringList fastLines = edit.lines();
             const int plain = edit.layoutLineCount();
             QCOMPARE(fast, plain);
             QVERIFY(plain >= edit.logicalLineCount());
-            QCOMPARE(edit.lineCount(), plain); // now every block's layout is cached
+            // layoutLineCount() left every line laid out by the view.
+            QCOMPARE(fastLines, viewLines(edit));
+            QCOMPARE(edit.lineCount(), plain);
         }
     }
 
