@@ -32,8 +32,7 @@ int main(int argc, char** argv)
     }
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
-    const QString replacement =
-        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
+    const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
