@@ -168,6 +168,7 @@ void RichEdit::endLoading(bool complete)
     setReadOnly(m_readOnlyBeforeLoad);
     setTextInteractionFlags(m_flagsBeforeLoad);
     invalidate();
+    Q_EMIT wrapForcedChanged();
 }
 
 void RichEdit::clearText()
@@ -354,6 +355,10 @@ void RichEdit::applyWrap()
     if (mode != lineWrapMode()) {
         setLineWrapMode(mode);
         releaseLayoutsSoon();
+    }
+    if (isWrapForced() != m_wrapForced) {
+        m_wrapForced = isWrapForced();
+        Q_EMIT wrapForcedChanged();
     }
 }
 

@@ -61,6 +61,8 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on);
     static constexpr int kLongLine = 10000;
+    // True when such a line makes the view wrap although wordWrap() is off.
+    bool isWrapForced() const { return !m_wordWrap && !m_longLines.isEmpty(); }
     Qt::Alignment alignment() const;
     void setAlignment(Qt::Alignment alignment);
     bool isModified() const;
@@ -98,6 +100,10 @@ public:
     // Mouse-press hook, called before the control handles the press.
     std::function<void(QMouseEvent*)> onMouseDown;
 
+Q_SIGNALS:
+    // isWrapForced() may have changed; also sent when a load ends.
+    void wrapForcedChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -117,6 +123,7 @@ private:
     mutable QString m_text;
     mutable bool m_cacheValid = false;
     bool m_wordWrap = false;
+    bool m_wrapForced = false;
     // One cursor at the start of each line longer than kLongLine; cursors follow the edits.
     QList<QTextCursor> m_longLines;
     bool m_loading = false;
