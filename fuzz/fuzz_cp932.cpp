@@ -1,19 +1,9 @@
+#include "FuzzCheck.h"
 #include "platform/Cp932.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define check(ok)                                                                          \
-    do {                                                                                   \
-        if (!(ok)) {                                                                       \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);          \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (false)
 
 namespace {
-
 
 bool isEscape(QChar c)
 {

@@ -1,21 +1,7 @@
+#include "FuzzCheck.h"
 #include "platform/IniFile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define check(ok)                                                                          \
-    do {                                                                                   \
-        if (!(ok)) {                                                                       \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);          \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (false)
-
-namespace {
-
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(ini.readString(QStringLiteral("Korvan"), QStringLiteral("FuzzKey"), {}) == value);
     const std::optional<QByteArray> again = ini.toBytes();
     check(again.has_value());
-    check(IniFile::fromBytes(*again).readString(QStringLiteral("Korvan"),
-                                                QStringLiteral("FuzzKey"), {}) == value);
+    check(IniFile::fromBytes(*again).readString(QStringLiteral("Korvan"), QStringLiteral("FuzzKey"),
+                                                {}) == value);
     return 0;
 }
