@@ -70,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Folders& f = folders();
     const QString name = nameFrom(data, size);
     const IncludePath path = resolveIncludePath(f.program, name);
-    check(path.joined == f.program + QStringLiteral("/include/") + name);
+    FUZZ_CHECK(path.joined == f.program + QStringLiteral("/include/") + name);
     if (path.file.isEmpty())
         return 0;
     const QString inside = QFileInfo(f.include).canonicalFilePath() + u'/';
     const QFileInfo file(path.file);
-    check(path.file.startsWith(inside) && file.isFile() && file.canonicalFilePath() == path.file);
+    FUZZ_CHECK(path.file.startsWith(inside) && file.isFile() &&
+               file.canonicalFilePath() == path.file);
     return 0;
 }

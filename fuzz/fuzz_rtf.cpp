@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto document =
         readRtf(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    check(!document || document->invalidBytes >= 0);
+    FUZZ_CHECK(!document || document->invalidBytes >= 0);
     return 0;
 }
