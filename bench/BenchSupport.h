@@ -36,22 +36,28 @@ inline QString fileArgument(int argc, char** argv, const char* usage)
     return QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 }
 
-// A real main window with its program folder in a temporary directory, dialogs answered from
-// a script. A shown one is laid out and painted as the user's would be.
-struct Window
+struct Headless
 {
-    enum Visibility { Hidden, Shown };
+    Headless() { useOffscreenPlatform(); }
+};
 
-    explicit Window(Visibility visibility = Hidden)
-        : form(ProgramFolder{dir.path() + u'/'}, dialogs)
+enum class Visibility { Hidden, Shown };
+
+// The application and a real main window, its program folder in a temporary directory and
+// dialogs answered from a script. A shown window is laid out and painted as the user's is.
+template <typename App = QApplication> struct Program : private Headless // first: before app
+{
+    Program(int& argc, char** argv, Visibility visibility = Visibility::Hidden)
+        : app(argc, argv), form(ProgramFolder{dir.path() + u'/'}, dialogs)
     {
-        if (visibility == Shown) {
+        if (visibility == Visibility::Shown) {
             form.resize(900, 700);
             form.show();
             QApplication::processEvents();
         }
     }
 
+    App app;
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     TMainForm form;

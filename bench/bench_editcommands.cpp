@@ -46,12 +46,10 @@ const Case kCases[] = {
 
 int main(int argc, char** argv)
 {
-    bench::useOffscreenPlatform();
-    QApplication app(argc, argv);
-    bench::Window window;
-    TMainForm& form = window.form;
-    QDir(window.dir.path()).mkpath(QStringLiteral("include"));
-    QFile block(window.dir.filePath(QStringLiteral("include/a.txt")));
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
+    QDir(program.dir.path()).mkpath(QStringLiteral("include"));
+    QFile block(program.dir.filePath(QStringLiteral("include/a.txt")));
     if (!block.open(QIODevice::WriteOnly))
         return 1;
     block.write("#define_x_\r\nL1\r\nL2\r\n#end_x_\r\n");
@@ -74,5 +72,5 @@ int main(int argc, char** argv)
                 print(QByteArray(c.name) + "_growth_2_to_20MB", ms / small[i], "x");
         }
     }
-    return window.dialogs.errors().isEmpty() ? 0 : 1;
+    return program.dialogs.errors().isEmpty() ? 0 : 1;
 }

@@ -164,15 +164,13 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    bench::useOffscreenPlatform();
-    QApplication app(argc, argv);
     const QString source = bench::fileArgument(argc, argv, "bench_korvan FILE [long]");
     if (source.isEmpty())
         return 2;
-    bench::Window window(bench::Window::Shown);
-    TMainForm& form = window.form;
-    ScriptedDialogs& dialogs = window.dialogs;
-    const QString copy = window.dir.filePath(QStringLiteral("document.txt"));
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     if (argc > 2 && QByteArray(argv[2]) == "long")
         longLines(form, source, copy);
     else

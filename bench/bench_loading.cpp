@@ -109,15 +109,14 @@ private:
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    bench::useOffscreenPlatform();
-    MeasuredApplication app(argc, argv);
     const QString source = bench::fileArgument(argc, argv, "bench_loading FILE");
     if (source.isEmpty())
         return 2;
-    bench::Window window(bench::Window::Shown);
-    TMainForm& form = window.form;
-    ScriptedDialogs& dialogs = window.dialogs;
-    const QString copy = window.dir.filePath(QStringLiteral("document.txt"));
+    bench::Program<MeasuredApplication> program(argc, argv, bench::Visibility::Shown);
+    MeasuredApplication& app = program.app;
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     QFile::copy(source, copy);
     app.viewport = form.TextEdit->viewport();
 

@@ -13,10 +13,8 @@
 
 int main(int argc, char** argv)
 {
-    bench::useOffscreenPlatform();
-    QApplication app(argc, argv);
-    bench::Window window;
-    TMainForm& form = window.form;
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
     for (int mb : {1, 10}) {
         const QString big(qsizetype(mb) * 1024 * 1024, QChar(u'字'));
         QApplication::clipboard()->setText(big);

@@ -53,10 +53,8 @@ double bestOf(int runs, const std::function<void()>& work)
 
 int main(int argc, char* argv[])
 {
-    bench::useOffscreenPlatform();
-    QApplication app(argc, argv);
-    bench::Window window;
-    TMainForm& form = window.form;
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
 
     const qsizetype sizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
     const char* names[] = {"10KB", "100KB", "1MB", "10MB"};
@@ -71,7 +69,7 @@ int main(int argc, char* argv[])
         form.CommandEdit->setText(text);
         const double run = bestOf(3, [&] {
             CommandContext context{form.Core, *form.CommandEdit, *form.TextEdit, *form.SaveTimer,
-                                   *form.BackupTimer, form.Folder, window.dialogs};
+                                   *form.BackupTimer, form.Folder, program.dialogs};
             if (CommandInterpreter(context) != QStringLiteral("Empty"))
                 std::abort();
         });
