@@ -12,6 +12,7 @@
 #include "tools/TSearchForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -155,6 +156,12 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
         QApplication::processEvents();
     });
     QApplication::processEvents();
+    print("vm_rss_end_at_once", statusKb("VmRSS") / 1024, "MB");
+    // Steady: the editor frees off-screen line layouts a moment after a resize or wrap change.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     print("vm_hwm_end", statusKb("VmHWM") / 1024, "MB");
     print("vm_rss_end", statusKb("VmRSS") / 1024, "MB");
 }

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <functional>
 
 // The editor control the rest of the program works with.
@@ -83,6 +84,10 @@ public:
     // True once the load has replaced the text.
     bool loadReplacedText() const { return m_loadStarted; }
 
+    // Frees the layouts Qt keeps for lines off screen (see BlockLayouts.h). Happens by itself a
+    // moment after a width, wrap or font change, or after scrolling far.
+    void releaseLayouts();
+
     // True while an input method shows uncommitted (preedit) text at the caret.
     bool isComposing() const;
 
@@ -96,6 +101,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     template <typename F> void withoutUndo(F&& edit);
@@ -105,6 +112,7 @@ private:
     void
     forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
     void applyWrap();
+    void releaseLayoutsSoon() { m_releaseLayouts.start(); }
 
     mutable QString m_text;
     mutable bool m_cacheValid = false;
@@ -115,4 +123,7 @@ private:
     bool m_loadStarted = false;
     bool m_readOnlyBeforeLoad = false;
     Qt::TextInteractionFlags m_flagsBeforeLoad;
+    QTimer m_releaseLayouts;
+    int m_scrolledLines = 0;
+    int m_lastScroll = 0;
 };

@@ -43,9 +43,10 @@ ReplaceAllResult replaceAll(const QString& text, qsizetype selStart, qsizetype s
 
     const QStringMatcher matcher(search, Qt::CaseSensitive);
     const qsizetype n = search.size();
-    QList<qsizetype> matches;
+    QList<qsizetype>& matches = result.matches;
     collectMatches(text, matcher, selStart + 1, first, matches);
     const qsizetype leftCount = matches.size();
+    result.firstMade = leftCount;
     matches.append(first);
     collectMatches(text, matcher, first + n, text.size(), matches);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Search and replace over one snapshot of the document. Texts use CR LF breaks, so every
@@ -18,6 +19,10 @@ struct ReplaceAllResult
     QString changeText;     // ... and what takes its place
     qsizetype selStart = 0; // the selection afterwards, in the new text
     qsizetype selLength = 0;
+    // Where the replaced matches start in the old text, left to right; the one at firstMade
+    // (the first behind the selection) is replaced before all others.
+    QList<qsizetype> matches;
+    qsizetype firstMade = 0;
 
     QString appliedTo(const QString& text) const;
 };

@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 #include "tools/ReplaceAll.h"
+#include "tools/ReplaceInEditor.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -165,16 +166,12 @@ void TSearchForm::SpeedButton4Click()
 {
     RichEdit& edit = *m_mainForm.TextEdit;
     requireWritable(edit);
-    const ReplaceAllResult result = replaceAll(edit.text(), edit.selStart(), edit.selLength(),
-                                               editorText(SearchMemo), editorText(NewMemo));
+    const QString search = editorText(SearchMemo);
+    const QString replacement = editorText(NewMemo);
+    const ReplaceAllResult result =
+        replaceAll(edit.text(), edit.selStart(), edit.selLength(), search, replacement);
     if (result.count == 0)
         return;
     focusEditor();
-    // Replacing a text by itself leaves the document, its undo and its modified flag alone.
-    if (QStringView(edit.text()).mid(result.changeStart, result.changeLength) !=
-        result.changeText) {
-        edit.setSelection(result.changeStart, result.changeLength);
-        edit.replaceSelection(result.changeText);
-    }
-    edit.setSelection(result.selStart, result.selLength);
+    applyReplaceAll(edit, result, search, replacement);
 }
