@@ -198,6 +198,7 @@ def attempt(exe, text, display, search, replacement):
             args = ["dbus-run-session", "--"] + args
         proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
+        pid = None
         try:
             pid = find_child(proc.pid, program)
             result["open_ms"] = wait_idle(pid, OPEN_TIMEOUT_S, "open") * 1000
@@ -218,7 +219,7 @@ def attempt(exe, text, display, search, replacement):
         except OSError as e:  # the editor died: its /proc entry is gone
             result["note"] = f"{program}: {e}"
         finally:
-            stop(proc)
+            stop(proc, pid)
     return result
 
 
@@ -237,58 +238,64 @@ def save_and_read(xdo, main, copy, pid):
         return normalized(f.read())
 
 
-def stop(proc):
-    """Ends the editor and its private session bus: the process group we started."""
+def stop(proc, pid):
+    """Ends the editor first so that dbus-run-session reaps it and takes its bus down, then
+    whatever is left of the process group we started."""
+    if pid:
+        try:
+            os.kill(pid, signal.SIGTERM)
+            proc.wait(timeout=10)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
     for sig, wait in ((signal.SIGTERM, 10), (signal.SIGKILL, 5)):
         try:
             os.killpg(proc.pid, sig)
         except ProcessLookupError:
-            return
+            break
         try:
             proc.wait(timeout=wait)
-            return
+            break
         except subprocess.TimeoutExpired:
             pass
+    proc.wait()
 
 
 class Xvfb:
     """A private X server on a free display; display stays None when Xvfb is missing or fails."""
 
     def __init__(self):
-        self.display, self.proc = None, None
+        self.display, self.proc, self.pipe = None, None, None
         if not shutil.which("Xvfb"):
             return
-        for _ in range(3):  # a server now and then exits at once while others start theirs
+        for _ in range(3):
             if self.start():
                 return
             self.__exit__()
 
     def start(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp"],
+        # The server writes its number again after each reset and dies if nobody listens:
+        # no resets, and the pipe stays open while it runs.
+        self.pipe, write_end = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset",
+                                      "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                      pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 30)
-        number = os.read(read_end, 32).decode().strip() if ready else ""
-        os.close(read_end)
+        ready, _, _ = select.select([self.pipe], [], [], 30)
+        number = os.read(self.pipe, 32).decode().strip() if ready else ""
         if not number.isdigit():
             return False
         env = dict(os.environ, DISPLAY=":" + number)
         for _ in range(25):
             if self.proc.poll() is not None:
                 return False
-            if not shutil.which("xdotool"):
-                time.sleep(1)
-            elif subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
-                                capture_output=True, timeout=10).returncode != 0:
-                time.sleep(0.2)
-                continue
-            self.display = ":" + number
-            return True
+            if not shutil.which("xdotool") or subprocess.run(
+                    ["xdotool", "getdisplaygeometry"], env=env, capture_output=True,
+                    timeout=10).returncode == 0:
+                self.display = ":" + number
+                return True
+            time.sleep(0.2)
         return False
-
 
     def __enter__(self):
         return self
@@ -300,3 +307,7 @@ class Xvfb:
                 self.proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
+                self.proc.wait()
+        if self.pipe is not None:
+            os.close(self.pipe)
+            self.pipe = None
