@@ -18,8 +18,6 @@ BUILD = os.path.join(ROOT, "build")
 CORPUS = os.path.join(BUILD, "bench-corpus")
 SIZES = [2, 20, 50]
 SEARCH, REPLACEMENT = "ﾈｺ", "ねこ"  # the same word for Korvan (bench_korvan) and every peer
-# The GUI peers replace on these sizes only: mousepad needs minutes on 50 MB.
-GUI_REPLACE_SIZES = [2, 20]
 GUI_PEERS = ("featherpad", "mousepad")
 
 # Prose pieces; the extension characters are NEC (①Ⅰ㈱≒) and IBM (ⅰ髙﨑) rows of CP932.
@@ -146,9 +144,9 @@ def main():
         for mb in SIZES:
             path = os.path.join(CORPUS, f"prose_{mb}MB.txt")
             peers[mb] = {"vim": vim_substitute(path), "iconv": iconv_roundtrip(path)}
-            words = (SEARCH, REPLACEMENT) if mb in GUI_REPLACE_SIZES else ()
             for editor in GUI_PEERS:
-                peers[mb][editor] = gui_peers.run_peer(editor, path, xvfb.display, *words)
+                peers[mb][editor] = gui_peers.run_peer(editor, path, xvfb.display, SEARCH,
+                                                       REPLACEMENT)
 
     rows = []
 
