@@ -45,6 +45,7 @@ enum class Visibility { Hidden, Shown };
 
 // The application and a real main window, its program folder in a temporary directory and
 // dialogs answered from a script. A shown window is laid out and painted as the user's is.
+// Make it before reading the arguments: the application takes Qt's own options out of them.
 template <typename App = QApplication> struct Program : private Headless // first: before app
 {
     Program(int& argc, char** argv, Visibility visibility = Visibility::Hidden)

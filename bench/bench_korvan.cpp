@@ -171,10 +171,10 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
+    bench::Program program(argc, argv, bench::Visibility::Shown);
     const QString source = bench::fileArgument(argc, argv, "bench_korvan FILE [long]");
     if (source.isEmpty())
         return 2;
-    bench::Program program(argc, argv, bench::Visibility::Shown);
     TMainForm& form = program.form;
     ScriptedDialogs& dialogs = program.dialogs;
     const QString copy = program.dir.filePath(QStringLiteral("document.txt"));

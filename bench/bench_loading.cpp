@@ -109,10 +109,10 @@ private:
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
+    bench::Program<MeasuredApplication> program(argc, argv, bench::Visibility::Shown);
     const QString source = bench::fileArgument(argc, argv, "bench_loading FILE");
     if (source.isEmpty())
         return 2;
-    bench::Program<MeasuredApplication> program(argc, argv, bench::Visibility::Shown);
     MeasuredApplication& app = program.app;
     TMainForm& form = program.form;
     ScriptedDialogs& dialogs = program.dialogs;

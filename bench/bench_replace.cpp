@@ -23,24 +23,17 @@
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_replace FILE [SEARCH [REPLACEMENT]]\n");
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    const QString source =
+        bench::fileArgument(argc, argv, "bench_replace FILE [SEARCH [REPLACEMENT]]");
+    if (source.isEmpty())
         return 2;
-    }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
     const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
 
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     QFile::copy(source, copy);
     form.openDocument(copy);
     while (form.Loader->isLoading())
