@@ -171,21 +171,13 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_korvan FILE [long]\n");
+    const QString source = bench::fileArgument(argc, argv, "bench_korvan FILE [long]");
+    if (source.isEmpty())
         return 2;
-    }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     if (argc > 2 && QByteArray(argv[2]) == "long")
         longLines(form, source, copy);
     else

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +14,14 @@ namespace {
 // line format: then a single insertion gives all of it the format each match would get.
 bool oneFormat(const QTextDocument& doc, int from, int to)
 {
+    // Every format the document has ever used: with one of each kind, looking at the lines
+    // (a quarter of a second for 20 MB) can be skipped.
+    const QList<QTextFormat> all = doc.allFormats();
+    if (std::count_if(all.begin(), all.end(),
+                      [](const QTextFormat& f) { return f.isCharFormat(); }) == 1 &&
+        std::count_if(all.begin(), all.end(),
+                      [](const QTextFormat& f) { return f.isBlockFormat(); }) == 1)
+        return true;
     QTextBlock b = doc.findBlock(from);
     const QTextBlock last = doc.findBlock(to);
     const int charFormat = b.charFormatIndex();
