@@ -1,7 +1,8 @@
 // Replace-all of the most frequent character of a document file, through the search window of
-// a real main window, headless. Usage: bench_replace FILE [SEARCH [REPLACEMENT]]
-// (default 。 by ．). Prints the match count, the GUI thread's CPU time of the press and the
-// repaint after it, and the wall time of the same.
+// a real main window, headless. Usage: bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]
+// (default 。 by ．; lines:MB is the generated document of that size, two 。 a line instead
+// of the corpus file's one per 35 bytes). Prints the match count, the GUI thread's CPU time
+// of the press and the repaint after it, and the wall time of the same.
 #include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
@@ -27,10 +28,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_replace FILE [SEARCH [REPLACEMENT]]\n");
+        std::fprintf(stderr, "usage: bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]\n");
         return 2;
     }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QByteArray what(argv[1]);
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
     const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
     QTemporaryDir dir;
@@ -40,14 +41,18 @@ int main(int argc, char** argv)
     form.show();
     QApplication::processEvents();
 
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
-    QFile::copy(source, copy);
-    form.openDocument(copy);
-    while (form.Loader->isLoading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    RichEdit& edit = *form.TextEdit;
+    if (what.startsWith("lines:")) {
+        edit.setText(bench::lineDocument(what.mid(6).toLongLong()));
+    } else {
+        const QString copy = dir.filePath(QStringLiteral("document.txt"));
+        QFile::copy(QFileInfo(QString::fromLocal8Bit(what)).absoluteFilePath(), copy);
+        form.openDocument(copy);
+        while (form.Loader->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QApplication::processEvents();
 
-    RichEdit& edit = *form.TextEdit;
     const QString before = edit.text();
     const qsizetype matches = replaceAll(before, 0, 0, search, replacement).count;
     bench::print("replace_all_frequent_matches", double(matches), "count");
