@@ -1,16 +1,67 @@
 #pragma once
 
-// What the benchmark programs share: figures printed one a line as "name value unit", the
-// timers, and the generated document.
+// What the benchmark programs share: their start, figures printed one a line as
+// "name value unit", the timers, and the generated document.
+#include "app/TMainForm.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 namespace bench {
+
+// Headless unless the caller chose a platform. Call before the application is made.
+inline void useOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The absolute path of the file named first on the command line; empty, with the usage
+// printed, when there is none.
+inline QString fileArgument(int argc, char** argv, const char* usage)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return {};
+    }
+    return QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+}
+
+struct Headless
+{
+    Headless() { useOffscreenPlatform(); }
+};
+
+enum class Visibility { Hidden, Shown };
+
+// The application and a real main window, its program folder in a temporary directory and
+// dialogs answered from a script. A shown window is laid out and painted as the user's is.
+template <typename App = QApplication> struct Program : private Headless // first: before app
+{
+    Program(int& argc, char** argv, Visibility visibility = Visibility::Hidden)
+        : app(argc, argv), form(ProgramFolder{dir.path() + u'/'}, dialogs)
+    {
+        if (visibility == Visibility::Shown) {
+            form.resize(900, 700);
+            form.show();
+            QApplication::processEvents();
+        }
+    }
+
+    App app;
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    TMainForm form;
+};
 
 inline void print(const char* name, double value, const char* unit)
 {

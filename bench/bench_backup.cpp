@@ -31,12 +31,9 @@ double tickMs(QTimer* timer, RichEdit& edit)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.Core.FileName = dir.path() + QStringLiteral("/doc.txt");
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
+    form.Core.FileName = program.dir.path() + QStringLiteral("/doc.txt");
     for (const qsizetype mb : {2, 20}) {
         form.TextEdit->setText(bench::lineDocument(mb));
         const double save = tickMs(form.SaveTimer, *form.TextEdit);
@@ -45,7 +42,7 @@ int main(int argc, char** argv)
         std::printf("backup_tick_%lldMB %.1f ms\n", static_cast<long long>(mb), backup);
         std::fflush(stdout);
     }
-    if (!dialogs.errors().isEmpty())
-        std::fprintf(stderr, "write failed: %s\n", qPrintable(dialogs.errors().first()));
-    return dialogs.errors().isEmpty() ? 0 : 1;
+    if (!program.dialogs.errors().isEmpty())
+        std::fprintf(stderr, "write failed: %s\n", qPrintable(program.dialogs.errors().first()));
+    return program.dialogs.errors().isEmpty() ? 0 : 1;
 }

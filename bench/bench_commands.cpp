@@ -36,7 +36,7 @@ QString corpus(int megabytes)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const QString text = corpus(20);
     volatile qsizetype sink = 0;

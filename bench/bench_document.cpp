@@ -62,8 +62,7 @@ double peakMb()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     print("cp932_tables", bestMs(1, [] { Cp932::decode("a"); }), "ms");
     QTemporaryDir dir;

@@ -46,18 +46,14 @@ const Case kCases[] = {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("include"));
-    QFile block(dir.filePath(QStringLiteral("include/a.txt")));
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
+    QDir(program.dir.path()).mkpath(QStringLiteral("include"));
+    QFile block(program.dir.filePath(QStringLiteral("include/a.txt")));
     if (!block.open(QIODevice::WriteOnly))
         return 1;
     block.write("#define_x_\r\nL1\r\nL2\r\n#end_x_\r\n");
     block.close();
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
 
     double small[std::size(kCases)] = {};
     for (const qsizetype megabytes : {2, 20}) {
@@ -76,5 +72,5 @@ int main(int argc, char** argv)
                 print(QByteArray(c.name) + "_growth_2_to_20MB", ms / small[i], "x");
         }
     }
-    return dialogs.errors().isEmpty() ? 0 : 1;
+    return program.dialogs.errors().isEmpty() ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "tools/TSearchForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -155,6 +156,12 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
         QApplication::processEvents();
     });
     QApplication::processEvents();
+    print("vm_rss_end_at_once", statusKb("VmRSS") / 1024, "MB");
+    // Steady: the editor frees off-screen line layouts a moment after a resize or wrap change.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     print("vm_hwm_end", statusKb("VmHWM") / 1024, "MB");
     print("vm_rss_end", statusKb("VmRSS") / 1024, "MB");
 }
@@ -164,21 +171,13 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_korvan FILE [long]\n");
+    const QString source = bench::fileArgument(argc, argv, "bench_korvan FILE [long]");
+    if (source.isEmpty())
         return 2;
-    }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     if (argc > 2 && QByteArray(argv[2]) == "long")
         longLines(form, source, copy);
     else

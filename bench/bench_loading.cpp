@@ -5,6 +5,7 @@
 // thread. A stall is the longest single event the GUI thread handled while the file loaded;
 // the heartbeat gap is the longest wait of a 10 ms timer, as a user's key press would see it.
 // Prints one figure per line: name value unit.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
 #include "platform/LargeBuffers.h"
@@ -108,21 +109,14 @@ private:
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    MeasuredApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_loading FILE\n");
+    const QString source = bench::fileArgument(argc, argv, "bench_loading FILE");
+    if (source.isEmpty())
         return 2;
-    }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
+    bench::Program<MeasuredApplication> program(argc, argv, bench::Visibility::Shown);
+    MeasuredApplication& app = program.app;
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
+    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
     QFile::copy(source, copy);
     app.viewport = form.TextEdit->viewport();
 

@@ -13,11 +13,8 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
     for (int mb : {1, 10}) {
         const QString big(qsizetype(mb) * 1024 * 1024, QChar(u'字'));
         QApplication::clipboard()->setText(big);

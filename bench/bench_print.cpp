@@ -1,4 +1,5 @@
 // Prints a long document to a PDF file: layout pass, painting pass, whole job.
+#include "BenchSupport.h"
 #include "platform/RichEdit.h"
 #include "tools/DocumentPrinter.h"
 
@@ -10,7 +11,7 @@
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     QString text;

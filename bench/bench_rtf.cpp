@@ -1,5 +1,6 @@
 // Reads a generated ~5 MB RTF document (Japanese in \'hh and \u, runs changing format every few
 // words) and loads it into the text editor.
+#include "BenchSupport.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
@@ -59,8 +60,7 @@ void print(const char* name, double value, const char* unit)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const QByteArray rtf = generate(5 * 1024 * 1024);
     print("rtf_size", rtf.size() / 1048576.0, "MB");

@@ -1,5 +1,6 @@
 // Command scan: texts of growing size holding keywords and delimiters but no complete command.
 // Prints `name value unit` lines, then the growth ratio per tenfold size.
+#include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
@@ -52,11 +53,8 @@ double bestOf(int runs, const std::function<void()>& work)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
 
     const qsizetype sizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
     const char* names[] = {"10KB", "100KB", "1MB", "10MB"};
@@ -71,7 +69,7 @@ int main(int argc, char* argv[])
         form.CommandEdit->setText(text);
         const double run = bestOf(3, [&] {
             CommandContext context{form.Core, *form.CommandEdit, *form.TextEdit, *form.SaveTimer,
-                                   *form.BackupTimer, form.Folder, dialogs};
+                                   *form.BackupTimer, form.Folder, program.dialogs};
             if (CommandInterpreter(context) != QStringLiteral("Empty"))
                 std::abort();
         });

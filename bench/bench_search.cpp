@@ -73,19 +73,15 @@ Figures measure(TMainForm& form, qsizetype megabytes)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+    bench::Program program(argc, argv);
+    TMainForm& form = program.form;
 
     const Figures small = measure(form, 2);
     const Figures large = measure(form, 20);
     print("replace_all_pure_growth_2_to_20MB", large.pure / small.pure, "x");
     print("replace_all_button_growth_2_to_20MB", large.button / small.button, "x");
     print("forward_search_growth_2_to_20MB", large.search / small.search, "x");
-    if (!dialogs.requests().isEmpty())
-        print("unexpected_dialogs", double(dialogs.requests().size()), "count");
+    if (!program.dialogs.requests().isEmpty())
+        print("unexpected_dialogs", double(program.dialogs.requests().size()), "count");
     return 0;
 }

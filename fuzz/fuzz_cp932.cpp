@@ -1,19 +1,9 @@
+#include "FuzzCheck.h"
 #include "platform/Cp932.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define check(ok)                                                                          \
-    do {                                                                                   \
-        if (!(ok)) {                                                                       \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);          \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (false)
 
 namespace {
-
 
 bool isEscape(QChar c)
 {
@@ -31,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // characters have two codes (NEC-selected IBM rows ED/EE and NEC row 13); they come back
     // under the one code encoding picks, in the same number of bytes.
     const Cp932::Encoded encoded = Cp932::encode(decoded.text);
-    check(encoded.badIndex == -1);
-    check(encoded.bytes.size() == bytes.size());
-    check(Cp932::decode(encoded.bytes).text == decoded.text);
-    check(Cp932::byteLength(decoded.text) == bytes.size());
+    FUZZ_CHECK(encoded.badIndex == -1);
+    FUZZ_CHECK(encoded.bytes.size() == bytes.size());
+    FUZZ_CHECK(Cp932::decode(encoded.bytes).text == decoded.text);
+    FUZZ_CHECK(Cp932::byteLength(decoded.text) == bytes.size());
     for (qsizetype i = 0, at = 0; i < decoded.text.size(); ++i) {
         const qsizetype width = Cp932::byteLength(QStringView(decoded.text).mid(i, 1));
         if (width == 1)
-            check(encoded.bytes[at] == bytes[at]);
+            FUZZ_CHECK(encoded.bytes[at] == bytes[at]);
         at += width;
     }
 
@@ -49,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         edited.remove(qsizetype(data[0]) % edited.size(), 1);
         const Cp932::Encoded again = Cp932::encode(edited);
         if (again.badIndex != -1)
-            check(again.joinsNext && isEscape(edited[again.badIndex]));
+            FUZZ_CHECK(again.joinsNext && isEscape(edited[again.badIndex]));
         else
-            check(Cp932::decode(again.bytes).text == edited);
+            FUZZ_CHECK(Cp932::decode(again.bytes).text == edited);
     }
 
     // Bytes below 0x40 are never the second byte of a character: each stays itself, in order.
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (QChar c : decoded.text)
         if (c.unicode() < 0x40)
             lowOut.append(char(c.unicode()));
-    check(lowIn == lowOut);
+    FUZZ_CHECK(lowIn == lowOut);
 
     // An ASCII character behind an escaped byte stays its own character on its own as well.
     for (qsizetype i = 0; i + 1 < decoded.text.size(); ++i) {
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pair.append(Cp932::encode(QString(c)).bytes);
         pair.append(char(next.unicode()));
         const QString alone = Cp932::decode(pair).text;
-        check(alone.size() == 2 && alone[1] == next);
+        FUZZ_CHECK(alone.size() == 2 && alone[1] == next);
     }
     return 0;
 }

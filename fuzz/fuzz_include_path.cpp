@@ -1,3 +1,4 @@
+#include "FuzzCheck.h"
 #include "command/IncludePath.h"
 
 #include <QDir>
@@ -53,9 +54,9 @@ QString nameFrom(const uint8_t* data, size_t size)
 {
     if (size == 0 || data[0] % 2 == 0)
         return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    static const char* const steps[] = {"/",     "..",   ".",   "a.txt",      "sub",  "b.txt",
-                                        "out",   "in",   "up.txt", "secret.txt", "leak.txt",
-                                        "//",    "./",   "../", "prog.txt",   "include"};
+    static const char* const steps[] = {"/",   "..",  ".",        "a.txt",      "sub",      "b.txt",
+                                        "out", "in",  "up.txt",   "secret.txt", "leak.txt", "//",
+                                        "./",  "../", "prog.txt", "include"};
     QString name;
     for (size_t i = 1; i < size; ++i)
         name += QString::fromLatin1(steps[data[i] % std::size(steps)]);
@@ -69,13 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Folders& f = folders();
     const QString name = nameFrom(data, size);
     const IncludePath path = resolveIncludePath(f.program, name);
-    if (path.joined != f.program + QStringLiteral("/include/") + name)
-        std::abort();
+    FUZZ_CHECK(path.joined == f.program + QStringLiteral("/include/") + name);
     if (path.file.isEmpty())
         return 0;
     const QString inside = QFileInfo(f.include).canonicalFilePath() + u'/';
     const QFileInfo file(path.file);
-    if (!path.file.startsWith(inside) || !file.isFile() || file.canonicalFilePath() != path.file)
-        std::abort();
+    FUZZ_CHECK(path.file.startsWith(inside) && file.isFile() &&
+               file.canonicalFilePath() == path.file);
     return 0;
 }

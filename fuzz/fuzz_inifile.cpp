@@ -1,21 +1,7 @@
+#include "FuzzCheck.h"
 #include "platform/IniFile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define check(ok)                                                                          \
-    do {                                                                                   \
-        if (!(ok)) {                                                                       \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok);          \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (false)
-
-namespace {
-
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // What is written reads back as the same lines.
     const std::optional<QByteArray> written = ini.toBytes();
-    check(written.has_value());
-    check(IniFile::fromBytes(*written).lines() == ini.lines());
+    FUZZ_CHECK(written.has_value());
+    FUZZ_CHECK(IniFile::fromBytes(*written).lines() == ini.lines());
 
     // Numbers and flags from whatever the values hold.
     for (const QString& line : ini.lines()) {
@@ -40,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A key written amid any content reads back, and survives the file format.
     const QString value = QStringLiteral("値 %1").arg(size);
     ini.writeString(QStringLiteral("Korvan"), QStringLiteral("FuzzKey"), value);
-    check(ini.readString(QStringLiteral("Korvan"), QStringLiteral("FuzzKey"), {}) == value);
+    FUZZ_CHECK(ini.readString(QStringLiteral("Korvan"), QStringLiteral("FuzzKey"), {}) == value);
     const std::optional<QByteArray> again = ini.toBytes();
-    check(again.has_value());
-    check(IniFile::fromBytes(*again).readString(QStringLiteral("Korvan"),
-                                                QStringLiteral("FuzzKey"), {}) == value);
+    FUZZ_CHECK(again.has_value());
+    FUZZ_CHECK(IniFile::fromBytes(*again).readString(QStringLiteral("Korvan"),
+                                                     QStringLiteral("FuzzKey"), {}) == value);
     return 0;
 }

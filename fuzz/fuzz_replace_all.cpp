@@ -1,3 +1,4 @@
+#include "FuzzCheck.h"
 #include "tools/ReplaceAll.h"
 
 #include <QList>
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ReplaceAllResult fast = replaceAll(text, selStart, selLength, search, replacement);
     const Outcome plain =
         plainLoop(text, selStart, selLength, search, replacement);
-    if (fast.appliedTo(text) != plain.text || fast.selStart != plain.selStart ||
-        fast.selLength != plain.selLength || fast.count != plain.count)
-        std::abort();
+    FUZZ_CHECK(fast.appliedTo(text) == plain.text);
+    FUZZ_CHECK(fast.selStart == plain.selStart && fast.selLength == plain.selLength);
+    FUZZ_CHECK(fast.count == plain.count);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "FuzzApp.h"
+#include "FuzzCheck.h"
 #include "platform/RtfReader.h"
 
 #include <cstdint>
@@ -14,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto document =
         readRtf(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (document && document->invalidBytes < 0)
-        std::abort();
+    FUZZ_CHECK(!document || document->invalidBytes >= 0);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "tools/TSearchForm.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTimer>
@@ -111,6 +112,18 @@ void TMainForm::createControls()
     ClpEdit->setObjectName(QStringLiteral("ClpEdit"));
     ClpEdit->setGeometry(440, 0, 17, 20);
     ClpEdit->hide();
+
+    // Where the load progress shows; a load and this notice never show together.
+    LongLineNotice = new QLabel(QStringLiteral("長い行は折り返して表示"), Panel1);
+    LongLineNotice->setObjectName(QStringLiteral("LongLineNotice"));
+    LongLineNotice->setGeometry(168, 3, 200, 19);
+    LongLineNotice->setToolTip(QStringLiteral(
+        "10,000 文字を超える行があるため、折り返しがオフ (wrap_t=manual) でも折り返して表示して"
+        "います。ファイルの内容や行の数え方は変わりません。"));
+    LongLineNotice->hide();
+    connect(TextEdit, &RichEdit::wrapForcedChanged, this, [this] {
+        LongLineNotice->setVisible(TextEdit->isWrapForced() && !TextEdit->isLoading());
+    });
 
     setTabOrder(TextEdit, CommandEdit);
     TextEdit->onMouseDown = [this](QMouseEvent* e) { run([&] { TextEditMouseDown(e); }); };

@@ -13,6 +13,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QLabel;
 class QProgressBar;
 class QSplitter;
 class QTimer;
@@ -56,6 +57,8 @@ public:
     // Large files load in steps; the bar in the tool bar shows how far while they do.
     DocumentLoader* Loader = nullptr;
     QProgressBar* LoadProgress = nullptr;
+    // Shown while lines over RichEdit::kLongLine make the text editor wrap against its setting.
+    QLabel* LongLineNotice = nullptr;
 
     // File dialogs keep their settings (and the save dialog its last name) between uses.
     Dialogs::FileRequest OpenDialog1;

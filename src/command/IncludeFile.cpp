@@ -1,30 +1,20 @@
 #include "command/IncludeFile.h"
 
-#include "platform/Cp932.h"
+#include "document/DocumentFile.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>
 
 QString includeFileText(QByteArrayView bytes)
 {
-    const QString decoded = Cp932::decode(bytes).text;
+    // Breaks are read as a document's are; a block goes into the editor with CR LF.
+    const QString decoded = decodeDocumentText(bytes).text;
     QString text;
-    text.reserve(decoded.size() + decoded.size() / 16);
-    const qsizetype n = decoded.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = decoded[i];
-        if (c == u'\r') {
-            // CR CR LF and CR LF are one break, as is a lone CR.
-            if (i + 2 < n && decoded[i + 1] == u'\r' && decoded[i + 2] == u'\n')
-                i += 2;
-            else if (i + 1 < n && decoded[i + 1] == u'\n')
-                i += 1;
-            text += QStringLiteral("\r\n");
-        } else if (c == u'\n') {
-            text += QStringLiteral("\r\n");
-        } else {
-            text += c;
-        }
+    text.reserve(decoded.size() + decoded.count(u'\n'));
+    for (const QChar c : decoded) {
+        if (c == u'\n')
+            text += u'\r';
+        text += c;
     }
     return text;
 }

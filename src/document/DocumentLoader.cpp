@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <optional>
 
 using Kind = DocumentPiece::Kind;
 
@@ -51,6 +52,9 @@ void DocumentLoader::start(const QString& path)
     m_path = path;
     m_invalidBytes = 0;
     m_pending.clear();
+    m_percent = 0;
+    m_percentShown = 0;
+    m_progressShown.invalidate();
     m_cancelled = false;
     m_edit.beginLoading();
     Q_EMIT progressed(0);
@@ -126,53 +130,89 @@ void DocumentLoader::receive(int generation, DocumentPiece piece)
 
 void DocumentLoader::step()
 {
-    // Pieces go in until a slice of time is used up, then painting and input get their turn;
-    // the first piece goes alone, so the first lines show at once.
     QElapsedTimer slice;
     slice.start();
-    int percent = -1;
-    do {
-        if (m_pending.empty()) {
-            m_step.stop();
-            break;
-        }
-        DocumentPiece piece = std::move(m_pending.front());
-        m_pending.pop_front();
+    if (!m_pending.empty() && m_pending.front().kind == Kind::Text) {
         const bool first = !m_edit.loadReplacedText();
-        switch (piece.kind) {
-        case Kind::Text:
-            m_edit.appendLoaded(piece.text);
-            m_invalidBytes += piece.invalidBytes;
-            percent = piece.percent;
-            if (first)
-                return finishStep(percent);
-            break;
-        case Kind::Rtf:
-            loadRtf(m_edit, *piece.rtf);
-            m_invalidBytes = piece.rtf->invalidBytes;
-            percent = piece.percent;
-            break;
-        case Kind::Failed:
-        case Kind::End:
-            stopWorker();
-            m_pending.clear();
-            m_step.stop();
-            m_edit.endLoading(piece.kind == Kind::End);
-            finishStep(percent);
-            if (piece.kind == Kind::End)
-                Q_EMIT loaded(m_path, m_invalidBytes);
-            else
-                Q_EMIT failed(piece.text);
-            return;
-        }
-    } while (slice.elapsed() < SliceMs);
-    finishStep(percent);
+        insertTextPieces(slice);
+        showProgress(false);
+        if (first)
+            return; // painted before anything else goes in
+    }
+    if (m_pending.empty()) {
+        m_step.stop();
+        return;
+    }
+    switch (m_pending.front().kind) {
+    case Kind::Text:
+        return; // the slice is used up
+    case Kind::Rtf: {
+        const DocumentPiece piece = std::move(m_pending.front());
+        m_pending.pop_front();
+        loadRtf(m_edit, *piece.rtf);
+        m_invalidBytes = piece.rtf->invalidBytes;
+        m_percent = piece.percent;
+        return showProgress(false);
+    }
+    case Kind::Failed:
+    case Kind::End: {
+        DocumentPiece piece = std::move(m_pending.front());
+        return finish(std::move(piece));
+    }
+    }
 }
 
-void DocumentLoader::finishStep(int percent)
+void DocumentLoader::insertTextPieces(const QElapsedTimer& slice)
 {
-    if (percent >= 0)
-        Q_EMIT progressed(percent);
+    // The first piece goes alone, so the first lines show at once. Later ones go in as one
+    // change: the view then lays out, resizes its scroll bars and repaints once per slice
+    // instead of once per piece.
+    const bool first = !m_edit.loadReplacedText();
+    std::optional<QTextCursor> change;
+    do {
+        const DocumentPiece piece = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (!first && !change) {
+            change.emplace(m_edit.document());
+            change->beginEditBlock();
+        }
+        const qint64 before = slice.nsecsElapsed();
+        m_edit.appendLoaded(piece.text);
+        m_nsPerChar =
+            double(slice.nsecsElapsed() - before) / std::max<qsizetype>(1, piece.text.size());
+        m_invalidBytes += piece.invalidBytes;
+        m_percent = piece.percent;
+        if (first || m_pending.empty() || m_pending.front().kind != Kind::Text)
+            break;
+        // Not started when it would likely run past the slice.
+    } while (slice.nsecsElapsed() + m_nsPerChar * m_pending.front().text.size() <
+             qint64(SliceMs) * 1000000);
+    if (change)
+        change->endEditBlock();
+}
+
+void DocumentLoader::finish(DocumentPiece piece)
+{
+    stopWorker();
+    m_pending.clear();
+    m_step.stop();
+    m_edit.endLoading(piece.kind == Kind::End);
+    showProgress(true);
+    if (piece.kind == Kind::End)
+        Q_EMIT loaded(m_path, m_invalidBytes);
+    else
+        Q_EMIT failed(piece.text);
+}
+
+void DocumentLoader::showProgress(bool now)
+{
+    // The bar repaints at once on every new value: a few times a second is enough.
+    if (m_percent == m_percentShown ||
+        (!now && m_progressShown.isValid() && m_progressShown.elapsed() < ProgressIntervalMs))
+        return;
+    m_percentShown = m_percent;
+    m_progressShown.start();
+    Q_EMIT progressed(m_percent);
 }
 
 void DocumentLoader::stopWorker()

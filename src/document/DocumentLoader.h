@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -31,9 +32,10 @@ class DocumentLoader : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 DefaultThreshold = qint64(4) << 20;
-    static constexpr qint64 DefaultPieceBytes = qint64(256) << 10;
-    // The longest the event loop waits while pieces go into the editor.
-    static constexpr int SliceMs = 30;
+    static constexpr qint64 DefaultPieceBytes = qint64(128) << 10;
+    // About the longest the event loop waits while pieces go into the editor.
+    static constexpr int SliceMs = 40;
+    static constexpr int ProgressIntervalMs = 100;
 
     explicit DocumentLoader(RichEdit& edit, QObject* parent = nullptr);
     ~DocumentLoader() override;
@@ -63,7 +65,9 @@ private:
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);
     void step();
-    void finishStep(int percent);
+    void insertTextPieces(const QElapsedTimer& slice);
+    void finish(DocumentPiece piece);
+    void showProgress(bool now);
     void stopWorker();
 
     RichEdit& m_edit;
@@ -77,4 +81,10 @@ private:
     qsizetype m_invalidBytes = 0;
     std::deque<DocumentPiece> m_pending;
     QTimer m_step;
+    // What one character of a piece took to insert last time, to judge whether the next piece
+    // still fits in the slice.
+    double m_nsPerChar = 0;
+    int m_percent = 0;
+    int m_percentShown = 0;
+    QElapsedTimer m_progressShown;
 };

@@ -29,6 +29,19 @@ std::optional<QString> chooseSaveName(TMainForm& form)
     return chosen;
 }
 
+// Writes the editor's text under a name the user chooses, confirming an overwrite; the name,
+// or nullopt when the user declined.
+std::optional<QString> saveUnderChosenName(TMainForm& form)
+{
+    const std::optional<QString> path = chooseSaveName(form);
+    if (!path)
+        return std::nullopt;
+    if (QFileInfo::exists(*path) && !askOverwrite(form.dialogs()))
+        return std::nullopt;
+    writeEditorDocument(*form.TextEdit, *path);
+    return path;
+}
+
 } // namespace
 
 // FileName takes a chosen path only after the file is written: a timer tick while a question
@@ -45,12 +58,8 @@ void TMainForm::NewButtonClick()
         if (modified) {
             switch (dialogs().confirm(kModifiedQuestion, Dialogs::Buttons::YesNoCancel)) {
             case Dialogs::Answer::Yes:
-                if (const std::optional<QString> path = chooseSaveName(*this)) {
-                    if (!QFileInfo::exists(*path) || askOverwrite(dialogs())) {
-                        writeEditorDocument(*TextEdit, *path);
-                        TextEdit->clearText();
-                    }
-                }
+                if (saveUnderChosenName(*this))
+                    TextEdit->clearText();
                 break;
             case Dialogs::Answer::No:
                 TextEdit->clearText();
@@ -161,12 +170,9 @@ void TMainForm::SaveButtonClick()
 void TMainForm::SaveAsClick()
 {
     requireLoaded(*TextEdit);
-    const std::optional<QString> path = chooseSaveName(*this);
+    const std::optional<QString> path = saveUnderChosenName(*this);
     if (!path)
         return;
-    if (QFileInfo::exists(*path) && !askOverwrite(dialogs()))
-        return;
-    writeEditorDocument(*TextEdit, *path);
     Core.FileName = *path;
     setTitle();
     TextEdit->setModified(false);
@@ -178,12 +184,9 @@ void TMainForm::ExitClick()
     if (!TextEdit->isLoading() && TextEdit->isModified()) {
         if (dialogs().confirm(kModifiedQuestion, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
             if (Core.isUntitled()) {
-                const std::optional<QString> path = chooseSaveName(*this);
+                const std::optional<QString> path = saveUnderChosenName(*this);
                 if (!path)
                     return;
-                if (QFileInfo::exists(*path) && !askOverwrite(dialogs()))
-                    return;
-                writeEditorDocument(*TextEdit, *path);
                 Core.FileName = *path;
             } else {
                 writeEditorDocument(*TextEdit, Core.FileName);

@@ -21,9 +21,9 @@ public:
     {
         QString caption;
         QString directory;
-        QString fileName;      // initial name
-        QStringList filters;   // "txt (*.txt)", ...
-        int filterIndex = 0;   // the one selected at first
+        QString fileName;    // initial name
+        QStringList filters; // "txt (*.txt)", ...
+        int filterIndex = 0; // the one selected at first
     };
 
     virtual ~Dialogs() = default;

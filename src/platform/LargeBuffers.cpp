@@ -1,10 +1,27 @@
 #include "platform/LargeBuffers.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 void mapLargeBuffers()
 {
     // A fixed threshold also stops glibc from raising it after large frees. Not lower: the
     // buffers Qt makes on every key in a very long line would then be fresh pages each time.
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
+}
+
+void prefaultBuffer(char* data, qsizetype size)
+{
+#ifdef MADV_POPULATE_WRITE
+    // Only the pages wholly inside the buffer: the advice is for memory this caller owns.
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }

@@ -1,16 +1,22 @@
 #include "platform/RichEdit.h"
 
+#include "platform/BlockLayouts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n");
-}
+// Lines scrolled past before their layouts are freed: about 5 MB of them.
+constexpr int kReleaseAfterScrolling = 20000;
+} // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -30,6 +36,49 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
         trackLongLines(position, added);
     });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
+
+    // A width change lays out no line yet gives each one a layout; scrolling lays out every
+    // line it passes. Freeing after a pause keeps a resize drag from doing it twice per step.
+    m_releaseLayouts.setSingleShot(true);
+    m_releaseLayouts.setInterval(1000);
+    connect(&m_releaseLayouts, &QTimer::timeout, this, &RichEdit::releaseLayouts);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_scrolledLines += std::abs(value - m_lastScroll);
+        m_lastScroll = value;
+        if (m_scrolledLines > kReleaseAfterScrolling) {
+            m_scrolledLines = 0;
+            releaseLayoutsSoon();
+        }
+    });
+}
+
+void RichEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        releaseLayoutsSoon();
+}
+
+void RichEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        releaseLayoutsSoon();
+}
+
+void RichEdit::releaseLayouts()
+{
+    // Lines on screen keep theirs: they would be laid out again at the next paint. Only lines
+    // the paint itself lays out are measured, or the scroll range could change.
+    const QTextBlock first = firstVisibleBlock();
+    QTextBlock last = first;
+    qreal top = contentOffset().y();
+    for (QTextBlock b = first; b.isValid() && top <= viewport()->height(); b = b.next()) {
+        last = b;
+        top += blockBoundingRect(b).height();
+    }
+    releaseBlockLayouts(document(), first.blockNumber(), last.blockNumber(),
+                        textCursor().blockNumber());
 }
 
 const QString& RichEdit::text() const
@@ -119,6 +168,7 @@ void RichEdit::endLoading(bool complete)
     setReadOnly(m_readOnlyBeforeLoad);
     setTextInteractionFlags(m_flagsBeforeLoad);
     invalidate();
+    Q_EMIT wrapForcedChanged();
 }
 
 void RichEdit::clearText()
@@ -302,8 +352,14 @@ void RichEdit::setWordWrap(bool on)
 void RichEdit::applyWrap()
 {
     const LineWrapMode mode = m_wordWrap || !m_longLines.isEmpty() ? WidgetWidth : NoWrap;
-    if (mode != lineWrapMode())
+    if (mode != lineWrapMode()) {
         setLineWrapMode(mode);
+        releaseLayoutsSoon();
+    }
+    if (isWrapForced() != m_wrapForced) {
+        m_wrapForced = isWrapForced();
+        Q_EMIT wrapForcedChanged();
+    }
 }
 
 void RichEdit::trackLongLines(int position, int added)

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <functional>
 
 // The editor control the rest of the program works with.
@@ -60,6 +61,8 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on);
     static constexpr int kLongLine = 10000;
+    // True when such a line makes the view wrap although wordWrap() is off.
+    bool isWrapForced() const { return !m_wordWrap && !m_longLines.isEmpty(); }
     Qt::Alignment alignment() const;
     void setAlignment(Qt::Alignment alignment);
     bool isModified() const;
@@ -83,6 +86,10 @@ public:
     // True once the load has replaced the text.
     bool loadReplacedText() const { return m_loadStarted; }
 
+    // Frees the layouts Qt keeps for lines off screen (see BlockLayouts.h). Happens by itself a
+    // moment after a width, wrap or font change, or after scrolling far.
+    void releaseLayouts();
+
     // True while an input method shows uncommitted (preedit) text at the caret.
     bool isComposing() const;
 
@@ -93,9 +100,15 @@ public:
     // Mouse-press hook, called before the control handles the press.
     std::function<void(QMouseEvent*)> onMouseDown;
 
+Q_SIGNALS:
+    // isWrapForced() may have changed; also sent when a load ends.
+    void wrapForcedChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     template <typename F> void withoutUndo(F&& edit);
@@ -105,14 +118,19 @@ private:
     void
     forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
     void applyWrap();
+    void releaseLayoutsSoon() { m_releaseLayouts.start(); }
 
     mutable QString m_text;
     mutable bool m_cacheValid = false;
     bool m_wordWrap = false;
+    bool m_wrapForced = false;
     // One cursor at the start of each line longer than kLongLine; cursors follow the edits.
     QList<QTextCursor> m_longLines;
     bool m_loading = false;
     bool m_loadStarted = false;
     bool m_readOnlyBeforeLoad = false;
     Qt::TextInteractionFlags m_flagsBeforeLoad;
+    QTimer m_releaseLayouts;
+    int m_scrolledLines = 0;
+    int m_lastScroll = 0;
 };

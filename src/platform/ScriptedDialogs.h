@@ -17,9 +17,9 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Request
     {
-        QString kind;  // "confirm", "message", "error", "open", "save", "font", "color",
-                       // "print", "printerSetup"
-        QString text;  // the message, or the initial file name of a file dialog
+        QString kind; // "confirm", "message", "error", "open", "save", "font", "color",
+                      // "print", "printerSetup"
+        QString text; // the message, or the initial file name of a file dialog
         Buttons buttons = Buttons::YesNo;
         FileRequest file;
     };

@@ -2,7 +2,9 @@
 
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
+#include "command/IncludeFile.h"
 #include "command/IncludePath.h"
+#include "document/DocumentFile.h"
 #include "platform/Cp932.h"
 #include "tools/TNewForm.h"
 
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void blocks();
     void badBlocks_data();
     void badBlocks();
+    void lineBreaks_data();
+    void lineBreaks();
     void hostileNames_data();
     void hostileNames();
     void resolver_data();
@@ -140,6 +144,47 @@ void TestInclude::badBlocks()
     QCOMPARE(f.output(), QStringLiteral("xの定義ミス、又は表記ミス。\r\ninclude= > >>\r\n"));
     QCOMPARE(f.document(), QStringLiteral("doc"));
     QVERIFY(!f.text().isModified());
+}
+
+void TestInclude::lineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lines"); // each break as "\n"
+
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << "a\nb";
+    QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb";
+    QTest::newRow("lone LF") << QByteArray("a\nb") << "a\nb";
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << "a\nb";
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << "a\n\nb";
+    QTest::newRow("CR then CR CR LF") << QByteArray("a\r\r\r\nb") << "a\n\nb";
+    QTest::newRow("CR CR LF then LF") << QByteArray("a\r\r\n\nb") << "a\n\nb";
+    QTest::newRow("CR LF at the start") << QByteArray("\r\nb") << "\nb";
+    QTest::newRow("CR CR LF at the start") << QByteArray("\r\r\nb") << "\nb";
+    QTest::newRow("CR at the end") << QByteArray("a\r") << "a\n";
+    QTest::newRow("CR CR at the end") << QByteArray("a\r\r") << "a\n\n";
+    QTest::newRow("CR CR LF at the end") << QByteArray("a\r\r\n") << "a\n";
+    QTest::newRow("breaks only") << QByteArray("\r\r\n\r\n\n\r") << "\n\n\n\n";
+    QTest::newRow("lead byte before a break")
+        << QByteArray("\x82\r\r\n\x82\r")
+        << Cp932::decode("\x82").text + "\n" + Cp932::decode("\x82").text + "\n";
+}
+
+// Include files and documents read line breaks alike, also where a piece of a loading document
+// ends; a block goes into the editor with CR LF.
+void TestInclude::lineBreaks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lines);
+    QCOMPARE(decodeDocumentText(bytes).text, lines);
+    QCOMPARE(includeFileText(bytes), QString(lines).replace(u'\n', u"\r\n"_qs));
+    for (qsizetype size = 1; size <= bytes.size(); ++size) {
+        QString joined;
+        for (qsizetype from = 0, to = 0; from < bytes.size(); from = to) {
+            to = documentPieceEnd(bytes, from, size);
+            joined += decodeDocumentText(QByteArrayView(bytes).sliced(from, to - from)).text;
+        }
+        QCOMPARE(joined, lines);
+    }
 }
 
 void TestInclude::hostileNames_data()

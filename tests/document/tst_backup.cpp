@@ -7,17 +7,6 @@
 
 namespace {
 
-// A tick as the timer delivers it: through the window's own connection and error guard.
-void tick(QTimer* timer)
-{
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-
 // Dialogs that let a tick through while a question or an error box waits, as real ones do;
 // whileAsking gets the text asked.
 class HookedDialogs : public ScriptedDialogs
@@ -90,9 +79,9 @@ void BackupTest::autosaveSkipsUntitled()
     MainFormFixture f;
     f.text().setText(QStringLiteral("text"));
     f.text().setModified(true);
-    const QStringList before = entries(f.folder());
+    const QStringList before = folderEntries(f.folder());
     tick(f.form().SaveTimer);
-    QCOMPARE(entries(f.folder()), before);
+    QCOMPARE(folderEntries(f.folder()), before);
     QVERIFY(!QFile::exists(f.folder() + KorvanCore::Untitled));
     QVERIFY(f.text().isModified());
     QVERIFY(f.dialogs().requests().isEmpty());

@@ -1,15 +1,10 @@
+#include "KillWriter.h"
+#include "TestFiles.h"
 #include "document/DocumentFile.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // A writer killed at any moment leaves the old file or the new one, whole, and nothing beside
 // it. KORVAN_KILL_RUNS sets how many kills per size (a longer run than the default).
@@ -50,18 +45,6 @@ Version version(qsizetype bytes, char16_t kana, char trail)
     return v;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-int runs(int byDefault)
-{
-    const int n = qEnvironmentVariableIntValue("KORVAN_KILL_RUNS");
-    return n > 0 ? n : byDefault;
-}
-
 } // namespace
 
 void TestKillWrite::killedWriterLeavesOneWholeVersion_data()
@@ -76,7 +59,7 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
 {
     QFETCH(qsizetype, size);
     QFETCH(int, kills);
-    kills = runs(kills);
+    kills = killRuns(kills);
     const Version a = version(size << 20, u'あ', '\xa0');
     const Version b = version(size << 20, u'い', '\xa2');
     QTemporaryDir dir;
@@ -89,47 +72,28 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
     timer.start();
     writeDocumentFile(path, a.text);
     const qint64 writeUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
-    QCOMPARE(readAll(path), a.bytes);
+    QCOMPARE(readFileBytes(path), a.bytes);
 
     int sawOld = 0;
     int sawNew = 0;
     int copiesLeft = 0;
     for (int run = 0; run < kills; ++run) {
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            try {
-                for (int i = 0;; ++i)
-                    writeDocumentFile(path, i % 2 ? a.text : b.text);
-            } catch (...) {
-            }
-            _exit(3);
-        }
-        usleep(useconds_t(QRandomGenerator::global()->bounded(writeUs * 3)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        QVERIFY2(WIFSIGNALED(status), "the writer stopped on its own");
+        QVERIFY2(killWriterAtRandom(
+                     [&](int i) { writeDocumentFile(path, i % 2 ? a.text : b.text); }, writeUs * 3),
+                 "the writer did not run until the kill");
 
-        const QByteArray now = readAll(path);
+        const QByteArray now = readFileBytes(path);
         if (now == a.bytes)
             ++sawOld;
         else if (now == b.bytes)
             ++sawNew;
         else
             QFAIL(qPrintable(u"torn file after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
-        // Replacing a file by rename links the new one under a name of its own for a moment
-        // (doc.txt.XXXXXX): a kill right between link and rename leaves that name behind,
-        // which must hold a whole version.
-        for (const QString& name :
-             QDir(dir.path()).entryList({u"doc.txt.??????"_qs}, QDir::Files | QDir::Hidden)) {
-            const QByteArray copy = readAll(dir.filePath(name));
-            QVERIFY2(copy == a.bytes || copy == b.bytes, qPrintable(u"torn copy "_qs + name));
-            QVERIFY(QFile::remove(dir.filePath(name)));
-            ++copiesLeft;
-        }
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList{u"doc.txt"_qs});
+        // A copy left under a temporary name must hold a whole version.
+        const LeftCopies copies = removeLeftCopies(path, {a.bytes, b.bytes});
+        QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
+        copiesLeft += copies.whole;
+        QCOMPARE(folderEntries(dir.path()), QStringList{u"doc.txt"_qs});
     }
     qInfo("%d kills at up to %lld us, torn: 0, old: %d, new: %d, whole copies left beside it: %d",
           kills, qlonglong(writeUs * 3), sawOld, sawNew, copiesLeft);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTest>
 
 XSession::XSession() = default;
@@ -28,28 +27,23 @@ QProcessEnvironment XSession::environment() const
 
 bool XSession::startServer()
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int number = 100 + int(QRandomGenerator::global()->bounded(800));
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        m_display = QStringLiteral(":%1").arg(number);
-        m_server.start(QStringLiteral("Xvfb"),
-                       {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                return true;
-            if (m_server.state() == QProcess::NotRunning)
-                break;
-            QTest::qWait(50);
-        }
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-    return false;
+    // Xvfb picks a free display itself and names it once it accepts clients: choosing a number
+    // here raced with other servers started at the same moment.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(5000))
+        return false;
+    QByteArray number;
+    while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
+        number += m_server.readAllStandardOutput();
+    bool ok = false;
+    number.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    m_display = u':' + QString::fromLatin1(number.trimmed());
+    return true;
 }
 
 bool XSession::startProgram(const QStringList& arguments)

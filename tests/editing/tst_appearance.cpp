@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void cancelChangesNothing();
     void realFontDialogGivesColour();
     void realFontDialogCancel();
+    void longLineNoticeShowsWhileWrapIsForced();
 };
 
 void TstAppearance::fontTakesNameSizeAndColourNotStyle_data()
@@ -205,6 +207,35 @@ void TstAppearance::realFontDialogCancel()
     QColor chosen = Qt::cyan;
     QVERIFY(!dialogs.chooseFont(QFont(), Qt::red, &chosen).has_value());
     QCOMPARE(chosen, QColor(Qt::cyan));
+}
+
+// Lines too long to lay out unwrapped are wrapped anyway; the tool bar says so while that goes
+// against the user's setting.
+void TstAppearance::longLineNoticeShowsWhileWrapIsForced()
+{
+    MainFormFixture f;
+    const QLabel& notice = *f.form().LongLineNotice;
+    RichEdit& edit = f.text();
+    f.runCommand(QStringLiteral("wrap_t=manual>>"));
+    QVERIFY(notice.isHidden());
+
+    edit.insertPlainText(QString(RichEdit::kLongLine + 1, u'あ'));
+    QVERIFY(!notice.isHidden());
+    QCOMPARE(edit.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    f.runCommand(QStringLiteral("wrap_t=auto>>"));
+    QVERIFY(notice.isHidden());
+    f.runCommand(QStringLiteral("wrap_t=manual>>"));
+    QVERIFY(!notice.isHidden());
+    edit.selectAll();
+    edit.insertPlainText(QStringLiteral("short"));
+    QVERIFY(notice.isHidden());
+    QCOMPARE(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    const QString path = f.folder() + QStringLiteral("long.txt");
+    writeFileBytes(path, "first\r\n" + QByteArray(RichEdit::kLongLine + 1, 'a') + "\r\n");
+    f.form().openDocument(path);
+    QTRY_VERIFY(!notice.isHidden());
+    QCOMPARE(edit.lineCount(), 2);
 }
 
 QTEST_MAIN(TstAppearance)

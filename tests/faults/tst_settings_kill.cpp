@@ -1,18 +1,14 @@
+#include "KillWriter.h"
+#include "TestFiles.h"
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The settings writer killed at any moment leaves the old settings file or the new one,
 // whole, and nothing beside it but, rarely, a whole copy under a temporary name. KORVAN_KILL_RUNS
@@ -39,31 +35,12 @@ public:
     }
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Writes the settings with the command editor's word wrap on or off; the bytes written.
 QByteArray writeVersion(TMainForm& form, const QString& path, bool wrap)
 {
     form.CommandEdit->setWordWrap(wrap);
     form.FormClose();
-    return readAll(path);
-}
-
-QString entries(const QString& folder)
-{
-    return QDir(folder)
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)
-        .join(u", ");
-}
-
-int runs(int byDefault)
-{
-    const int n = qEnvironmentVariableIntValue("KORVAN_KILL_RUNS");
-    return n > 0 ? n : byDefault;
+    return readFileBytes(path);
 }
 
 } // namespace
@@ -81,7 +58,7 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
 {
     QFETCH(int, handWrittenLines);
     QFETCH(int, kills);
-    kills = runs(kills);
+    kills = killRuns(kills);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     YesDialogs dialogs;
@@ -107,44 +84,28 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
     QVERIFY(off.contains("CommandEditWrap=0\r\n"));
     QCOMPARE(on.size(), off.size());
     QVERIFY(on.size() > handWrittenLines * 50);
-    const QString files = entries(dir.path());
+    const QStringList files = folderEntries(dir.path());
 
     int sawOff = 0;
     int sawOn = 0;
     int copiesLeft = 0;
     for (int run = 0; run < kills; ++run) {
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            for (bool wrap = true;; wrap = !wrap)
-                writeVersion(form, path, wrap);
-            _exit(3);
-        }
-        usleep(useconds_t(QRandomGenerator::global()->bounded(writeUs * 3)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        QVERIFY2(WIFSIGNALED(status), "the writer stopped on its own");
+        QVERIFY2(
+            killWriterAtRandom([&](int i) { writeVersion(form, path, i % 2 == 0); }, writeUs * 3),
+            "the writer did not run until the kill");
 
-        const QByteArray now = readAll(path);
+        const QByteArray now = readFileBytes(path);
         if (now == off)
             ++sawOff;
         else if (now == on)
             ++sawOn;
         else
             QFAIL(qPrintable(u"torn settings after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
-        // Replacing a file by rename needs the new one under a name of its own for a moment
-        // (linked as korvan.ini.XXXXXX, then renamed): a kill right between the two leaves that
-        // name behind, always holding a whole version.
-        const QStringList extra =
-            QDir(dir.path()).entryList({u"korvan.ini.??????"_qs}, QDir::Files | QDir::Hidden);
-        for (const QString& name : extra) {
-            const QByteArray copy = readAll(dir.filePath(name));
-            QVERIFY2(copy == on || copy == off, qPrintable(u"torn copy "_qs + name));
-            QVERIFY(QFile::remove(dir.filePath(name)));
-            ++copiesLeft;
-        }
-        QCOMPARE(entries(dir.path()), files);
+        // A copy left under a temporary name must hold a whole version.
+        const LeftCopies copies = removeLeftCopies(path, {on, off});
+        QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
+        copiesLeft += copies.whole;
+        QCOMPARE(folderEntries(dir.path()), files);
     }
     qInfo("%d kills at up to %lld us, torn: 0, left: %d with wrap off, %d with wrap on, "
           "whole copies left beside it: %d",

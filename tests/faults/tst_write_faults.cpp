@@ -44,17 +44,6 @@ QString cannotWrite(const QString& path)
     return path + u" に書き込めません"_qs;
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                  QDir::Name);
-}
-
-void tick(QTimer* timer)
-{
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
-}
-
 // One writer of the program, set up to replace an old file; run() scripts the answers a user
 // gives and starts the writer the way the user does.
 class Scene
@@ -194,12 +183,12 @@ void TestWriteFaults::failedWriteKeepsOldFile()
     QFETCH(QString, writer);
     QFETCH(Fault, fault);
     Scene s(writer);
-    const QStringList before = entries(s.folder);
+    const QStringList before = folderEntries(s.folder);
 
     const long hits = injectFault(fault, s.folder, [&] { s.run(); });
     QVERIFY2(hits > 0, "no fault was injected");
     QCOMPARE(readFileBytes(s.target), s.oldBytes);
-    QCOMPARE(entries(s.folder), before);
+    QCOMPARE(folderEntries(s.folder), before);
     checkReported(s);
 
     // Once the disk is back, the same writer succeeds on the same file system.
@@ -209,7 +198,7 @@ void TestWriteFaults::failedWriteKeepsOldFile()
     QCOMPARE(injectFault(none, s.folder, [&] { s.run(); }), 0);
     QCOMPARE(s.f.dialogs().errors(), QStringList());
     QVERIFY(s.holdsNewVersion());
-    QCOMPARE(entries(s.folder), before);
+    QCOMPARE(folderEntries(s.folder), before);
     if (s.document)
         QVERIFY(!s.f.text().isModified());
 }
@@ -227,12 +216,12 @@ void TestWriteFaults::failedFolderSyncIsReported()
 {
     QFETCH(QString, writer);
     Scene s(writer);
-    const QStringList before = entries(s.folder);
+    const QStringList before = folderEntries(s.folder);
 
     const long hits = injectFault({u"fsync"_qs}, s.folder + u'$', [&] { s.run(); });
     QVERIFY2(hits > 0, "no fault was injected");
     QVERIFY(s.holdsNewVersion());
-    QCOMPARE(entries(s.folder), before);
+    QCOMPARE(folderEntries(s.folder), before);
     checkReported(s);
 }
 
@@ -259,7 +248,8 @@ void TestWriteFaults::settingsUnwritableAtClose()
     QCOMPARE(s.f.dialogs().errors(), QStringList{cannotWrite(s.target)});
     QCOMPARE(readFileBytes(s.target), s.oldBytes);
     if (cause == u"read-only file")
-        QCOMPARE(entries(s.folder), (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
+        QCOMPARE(folderEntries(s.folder),
+                 (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
 }
 
 // A real file system too small for the new version: the kernel's own ENOSPC, after a write
@@ -312,7 +302,7 @@ int fillChild(const QString& folder)
                 }
             });
             const bool kept = readFileBytes(path) == "old";
-            const QString listing = entries(folder).join(u", ");
+            const QString listing = folderEntries(folder).join(u", ");
             bool fits = false;
             injectFault(none, folder, [&] {
                 try {

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
-#include <QFile>
 #include <QKeyEvent>
+#include <QTimer>
 
 MainFormFixture::MainFormFixture()
 {
@@ -32,18 +32,7 @@ QString MainFormFixture::output() const
     return t;
 }
 
-QByteArray readFileBytes(const QString& path)
+void tick(QTimer* timer)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
 }

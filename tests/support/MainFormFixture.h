@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestFiles.h"
 #include "app/TMainForm.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -37,5 +38,5 @@ private:
     std::unique_ptr<TMainForm> m_form;
 };
 
-QByteArray readFileBytes(const QString& path);
-void writeFileBytes(const QString& path, const QByteArray& bytes);
+// A tick as the timer delivers it: through the window's own connection and error guard.
+void tick(QTimer* timer);
