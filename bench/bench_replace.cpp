@@ -24,29 +24,23 @@
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]\n");
+    const QString file =
+        bench::fileArgument(argc, argv, "bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]");
+    if (file.isEmpty())
         return 2;
-    }
     const QByteArray what(argv[1]);
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
     const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
 
     RichEdit& edit = *form.TextEdit;
     if (what.startsWith("lines:")) {
         edit.setText(bench::lineDocument(what.mid(6).toLongLong()));
     } else {
-        const QString copy = dir.filePath(QStringLiteral("document.txt"));
-        QFile::copy(QFileInfo(QString::fromLocal8Bit(what)).absoluteFilePath(), copy);
+        const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
+        QFile::copy(file, copy);
         form.openDocument(copy);
         while (form.Loader->isLoading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
