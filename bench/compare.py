@@ -11,10 +11,14 @@ import sys
 import tempfile
 import time
 
+import gui_peers
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
 CORPUS = os.path.join(BUILD, "bench-corpus")
 SIZES = [2, 20, 50]
+SEARCH, REPLACEMENT = "ﾈｺ", "ねこ"  # the same word for Korvan (bench_korvan) and every peer
+GUI_PEERS = ("featherpad", "mousepad")
 
 # Prose pieces; the extension characters are NEC (①Ⅰ㈱≒) and IBM (ⅰ髙﨑) rows of CP932.
 PIECES = [
@@ -28,7 +32,7 @@ PIECES = [
 def line_text(rng, index):
     words = [rng.choice(PIECES) for _ in range(rng.randint(2, 5))]
     if index % 25 == 0:  # about 40 replace-all matches per 1,000 lines
-        words.insert(rng.randint(0, len(words)), "ﾈｺ")
+        words.insert(rng.randint(0, len(words)), SEARCH)
     return "".join(words)
 
 
@@ -88,7 +92,8 @@ def vim_substitute(path):
         shutil.copy(path, copy)
         cpu, rss, status = child_cpu(
             ["vim", "-es", "-u", "NONE", "-i", "NONE", "-N", "--cmd", "set encoding=utf-8",
-             "-c", "e ++enc=cp932 ++ff=dos " + copy, "-c", "%s/ﾈｺ/ねこ/g", "-c", "w", "-c", "q!"])
+             "-c", "e ++enc=cp932 ++ff=dos " + copy, "-c", f"%s/{SEARCH}/{REPLACEMENT}/g",
+             "-c", "w", "-c", "q!"])
         return cpu * 1000 if status == 0 else None
 
 
@@ -104,81 +109,6 @@ def iconv_roundtrip(path):
         return (cpu1 + cpu2) * 1000 if s1 == 0 and s2 == 0 else None
 
 
-def proc_cpu_s(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def proc_hwm_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return None
-
-
-def gui_open(program, path, display):
-    """CPU time until the editor's CPU stays idle for 2 s, and its VmHWM then."""
-    exe = shutil.which(program)
-    if not exe:
-        return None
-    env = dict(os.environ, DISPLAY=display, LANG="ja_JP.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("QT_QPA_PLATFORM", None)
-    with tempfile.TemporaryDirectory() as tmp:
-        env["HOME"] = tmp
-        env["XDG_CONFIG_HOME"] = tmp
-        copy = os.path.join(tmp, "doc.txt")
-        shutil.copy(path, copy)
-        args = [exe, copy]
-        if shutil.which("dbus-run-session"):
-            args = ["dbus-run-session", "--"] + args
-        proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        try:
-            pid = find_child(proc.pid, os.path.basename(exe))
-            if pid is None:
-                return None
-            last, idle_since, start = -1.0, None, time.time()
-            while time.time() - start < 120:
-                time.sleep(0.25)
-                cpu = proc_cpu_s(pid)
-                if cpu == last:
-                    idle_since = idle_since or time.time()
-                    if time.time() - idle_since >= 2:
-                        return cpu * 1000, proc_hwm_mb(pid)
-                else:
-                    idle_since, last = None, cpu
-            return None
-        except (FileNotFoundError, ProcessLookupError):
-            return None
-        finally:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-
-
-def find_child(root, name):
-    """The editor's process: root itself or a descendant named name."""
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        todo = [root]
-        while todo:
-            pid = todo.pop()
-            try:
-                with open(f"/proc/{pid}/comm") as f:
-                    if f.read().strip() == name[:15]:
-                        return pid
-                with open(f"/proc/{pid}/task/{pid}/children") as f:
-                    todo += [int(p) for p in f.read().split()]
-            except FileNotFoundError:
-                pass
-        time.sleep(0.1)
-    return None
-
-
 def fmt(v, unit="ms"):
     if v is None:
         return "n/a"
@@ -187,6 +117,14 @@ def fmt(v, unit="ms"):
 
 def ratio(a, b):
     return f"{a / b:.2f}x" if a is not None and b else "n/a"
+
+
+def gui_summary(editor, r):
+    text = f"{editor} open {fmt(r['open_ms'])} CPU, VmHWM {fmt(r['open_hwm_mb'], 'MB')}"
+    if r["replace_ms"] is not None:
+        text += (f", replace-all {fmt(r['replace_ms'])} CPU ({r['replaced']} replaced, "
+                 "saved text checked)")
+    return text + (f" [{r['note']}]" if r["note"] else "")
 
 
 def main():
@@ -202,22 +140,13 @@ def main():
     printing = run_figures([os.path.join(BUILD, "bench", "bench_print"), "1000"])
 
     peers = {}
-    xvfb = None
-    display = ":97"
-    if shutil.which("Xvfb"):
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-    try:
+    with gui_peers.Xvfb() as xvfb:
         for mb in SIZES:
             path = os.path.join(CORPUS, f"prose_{mb}MB.txt")
             peers[mb] = {"vim": vim_substitute(path), "iconv": iconv_roundtrip(path)}
-            for editor in ("featherpad", "mousepad"):
-                peers[mb][editor] = gui_open(editor, path, display) if xvfb else None
-    finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
+            for editor in GUI_PEERS:
+                peers[mb][editor] = gui_peers.run_peer(editor, path, xvfb.display, SEARCH,
+                                                       REPLACEMENT)
 
     rows = []
 
@@ -229,16 +158,22 @@ def main():
                      ratio(b, target) if target else "", f"{peer_name} {fmt(p)}" if peer else "",
                      ratio(b, p) if peer else "", ratio(b, a)])
 
-    gui = lambda ed: (lambda mb: peers[mb][ed][0] if peers[mb].get(ed) else None)
-    row("open to first paint", "open_to_first_paint", 1200, gui("featherpad"), "featherpad")
-    row("open to first paint", "open_to_first_paint", None, gui("mousepad"), "mousepad")
+    gui = lambda ed, key: (lambda mb: peers[mb][ed][key])
+    label = lambda ed: f"{ed} ({gui_peers.PEERS[ed][4]})" if gui_peers.PEERS[ed][4] else ed
+    row("open to first paint", "open_to_first_paint", 1200, gui("featherpad", "open_ms"),
+        label("featherpad"))
+    row("open to first paint", "open_to_first_paint", None, gui("mousepad", "open_ms"),
+        label("mousepad"))
     row("save", "save", 300, lambda mb: peers[mb]["iconv"], "iconv decode+encode")
     row("count_all_words", "count_all_words", 100)
     row("count_all_lines, wrap off", "count_all_lines_wrap_off")
     row("count_all_lines, wrap on", "count_all_lines_wrap_on")
     row("count_word (frequent の)", "count_word_frequent", 100)
     row("forward search to last match", "forward_search_last", 50)
-    row("replace-all ﾈｺ→ねこ", "replace_all", 2000)
+    row(f"replace-all {SEARCH}→{REPLACEMENT}", "replace_all", 2000)
+    for editor in GUI_PEERS:
+        row(f"replace-all {SEARCH}→{REPLACEMENT} vs {editor}", "replace_all", None,
+            gui(editor, "replace_ms"), label(editor))
     row("alignment of whole document", "alignment_center")
     row("typing at end, median", "typing_end_wrap_off_median")
     row("typing at end, p95", "typing_end_wrap_off_p95", 16)
@@ -263,9 +198,13 @@ def main():
         end = ours[mb].get("vm_rss_end")
         extra.append(f"- {mb} MB: steady RSS after open {fmt(rss, 'MB')} = "
                      f"{(rss / size) if rss else 0:.1f}× the file (target ≤ 8×), after all "
-                     f"operations {(end / size) if end else 0:.1f}×; "
-                     + ", ".join(f"{k} {fmt(v[0]) + ' CPU, VmHWM ' + fmt(v[1], 'MB') if isinstance(v, tuple) else fmt(v)}"
-                                 for k, v in peers[mb].items()))
+                     f"operations {(end / size) if end else 0:.1f}×; vim {fmt(peers[mb]['vim'])}, "
+                     f"iconv {fmt(peers[mb]['iconv'])}; "
+                     + "; ".join(gui_summary(e, peers[mb][e]) for e in GUI_PEERS))
+    extra.append("- replace-all growth 2→20 MB: Korvan "
+                 + ratio(ours[20].get("replace_all"), ours[2].get("replace_all")) + ", "
+                 + ", ".join(e + " " + ratio(peers[20][e]["replace_ms"], peers[2][e]["replace_ms"])
+                             for e in GUI_PEERS))
     for k in ("long_line_typing_wrap_off_median", "long_line_typing_wrap_off_p95",
               "long_line_typing_wrap_on_median", "long_line_typing_wrap_on_p95"):
         extra.append(f"- 20 lines of 100,000 characters, {k.replace('long_line_typing_', '')}: "
@@ -290,7 +229,13 @@ def main():
         f"Machine: {machine}. The machine was shared with other builds while this ran.", "",
         "Korvan figures are CPU time of the GUI thread (CLOCK_THREAD_CPUTIME_ID) in a real "
         "main window on the offscreen platform; peers are CPU time of the child process "
-        "(getrusage; GUI editors: CPU time until idle for 2 s under Xvfb). Wall time is not "
+        "(getrusage). GUI editors run under Xvfb in a private home and are driven "
+        "with xdotool like a user: open the file, CPU time until idle for 2 s; then the "
+        "replace bar or dialog by its shortcut, the words typed, replace-all triggered by "
+        "its key, CPU time from the trigger until idle again; then saved and the saved text "
+        "compared with the expected result. featherpad detects CP932 itself under "
+        "LANG=ja_JP.UTF-8. mousepad offers no CP932 and its Shift_JIS lacks the NEC/IBM "
+        "characters of the corpus, so it opens the same text as UTF-8. Wall time is not "
         "reported because other work on the machine distorts it.", "",
         *lines, "", *extra, ""])
     print(text)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
 
@@ -102,8 +103,9 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
     const QString shown = text.mid(index, units).toString();
     if (joinsNext) {
         const QString message =
-            QStringLiteral("%1 行目の読めなかったバイト %2 は、後ろの文字「%3」と続けて別の文字として"
-                           "読まれてしまうため保存できません。ファイルは書き込まれていません。")
+            QStringLiteral(
+                "%1 行目の読めなかったバイト %2 は、後ろの文字「%3」と続けて別の文字として"
+                "読まれてしまうため保存できません。ファイルは書き込まれていません。")
                 .arg(QString::number(line),
                      QStringLiteral("0x") + QString::number(uint(code & 0xFF), 16).toUpper(),
                      text.mid(index + 1, 1).toString());
@@ -148,6 +150,7 @@ QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancel
     constexpr qint64 kBlock = qint64(8) << 20;
     QByteArray bytes;
     bytes.resize(file.size());
+    prefaultBuffer(bytes.data(), bytes.size());
     qsizetype got = 0;
     while (!(cancelled && cancelled->load())) {
         if (got == bytes.size()) {

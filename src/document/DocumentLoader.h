@@ -34,7 +34,7 @@ public:
     static constexpr qint64 DefaultThreshold = qint64(4) << 20;
     static constexpr qint64 DefaultPieceBytes = qint64(128) << 10;
     // About the longest the event loop waits while pieces go into the editor.
-    static constexpr int SliceMs = 50;
+    static constexpr int SliceMs = 40;
     static constexpr int ProgressIntervalMs = 100;
 
     explicit DocumentLoader(RichEdit& edit, QObject* parent = nullptr);

@@ -84,6 +84,7 @@ class TestLoading : public QObject
         int lines = 0;
         qsizetype caret = 0;
         int scroll = 0;
+        int wrapMode = -1; // lines too long to lay out unwrapped are shown wrapped
         bool modified = true;
         bool undo = true;
         bool readOnly = true;
@@ -105,6 +106,7 @@ class TestLoading : public QObject
                   edit.logicalLineCount(),
                   edit.selStart(),
                   edit.verticalScrollBar()->value(),
+                  int(edit.lineWrapMode()),
                   edit.isModified(),
                   edit.document()->isUndoAvailable(),
                   edit.isReadOnly(),
@@ -122,9 +124,10 @@ class TestLoading : public QObject
     }
 
     // Opens the bytes as the user would, in one step or in pieces, and waits for the end.
-    Outcome open(const QByteArray& bytes, qint64 pieceBytes)
+    Outcome open(const QByteArray& bytes, qint64 pieceBytes, bool wordWrap = true)
     {
         prepare();
+        f().text().setWordWrap(wordWrap);
         if (pieceBytes > 0) {
             startLoad(bytes, pieceBytes);
             if (!untilLoaded())
@@ -190,6 +193,9 @@ private Q_SLOTS:
         QTest::newRow("bytes that are not CP932")
             << manyLines(100) + "\x80\r\n\x82\n" + manyLines(50);
         QTest::newRow("one line") << QByteArray(5000, 'x');
+        QTest::newRow("long lines among short ones")
+            << manyLines(30) + QByteArray(RichEdit::kLongLine + 1, 'x') + "\r\n" + manyLines(30) +
+                   QByteArray(RichEdit::kLongLine + 5, 'y');
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
                                            "{\\colortbl;\\red255\\green0\\blue0;}"
@@ -198,25 +204,34 @@ private Q_SLOTS:
     void stepsEndAsOneLoad()
     {
         QFETCH(QByteArray, bytes);
-        const Outcome once = open(bytes, 0);
-        QCOMPARE(once.modified, false);
-        for (qint64 pieceBytes : {1, 7, 64, 4096}) {
-            const Outcome steps = open(bytes, pieceBytes);
-            QCOMPARE(steps.text, once.text);
-            QCOMPARE(steps.length, once.length);
-            QCOMPARE(steps.blocks, once.blocks);
-            QCOMPARE(steps.lines, once.lines);
-            QCOMPARE(steps.caret, once.caret);
-            QCOMPARE(steps.scroll, once.scroll);
-            QCOMPARE(steps.modified, once.modified);
-            QCOMPARE(steps.undo, once.undo);
-            QCOMPARE(steps.readOnly, once.readOnly);
-            QCOMPARE(steps.fileName, once.fileName);
-            QCOMPARE(steps.title, once.title);
-            QCOMPARE(steps.messages, once.messages);
-            QCOMPARE(steps.errors, once.errors);
-            QCOMPARE(steps.formats, once.formats);
-            QVERIFY2(steps == once, qPrintable(u"piece size %1"_qs.arg(pieceBytes)));
+        for (bool wordWrap : {true, false}) {
+            const Outcome once = open(bytes, 0, wordWrap);
+            QCOMPARE(once.modified, false);
+            const QStringList lines = once.text.split(u"\r\n"_qs);
+            const bool longLine = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+                return line.size() > RichEdit::kLongLine;
+            });
+            QCOMPARE(once.wrapMode, int(wordWrap || longLine ? QPlainTextEdit::WidgetWidth
+                                                             : QPlainTextEdit::NoWrap));
+            for (qint64 pieceBytes : {1, 7, 64, 4096}) {
+                const Outcome steps = open(bytes, pieceBytes, wordWrap);
+                QCOMPARE(steps.text, once.text);
+                QCOMPARE(steps.length, once.length);
+                QCOMPARE(steps.blocks, once.blocks);
+                QCOMPARE(steps.lines, once.lines);
+                QCOMPARE(steps.caret, once.caret);
+                QCOMPARE(steps.scroll, once.scroll);
+                QCOMPARE(steps.wrapMode, once.wrapMode);
+                QCOMPARE(steps.modified, once.modified);
+                QCOMPARE(steps.undo, once.undo);
+                QCOMPARE(steps.readOnly, once.readOnly);
+                QCOMPARE(steps.fileName, once.fileName);
+                QCOMPARE(steps.title, once.title);
+                QCOMPARE(steps.messages, once.messages);
+                QCOMPARE(steps.errors, once.errors);
+                QCOMPARE(steps.formats, once.formats);
+                QVERIFY2(steps == once, qPrintable(u"piece size %1"_qs.arg(pieceBytes)));
+            }
         }
     }
 
