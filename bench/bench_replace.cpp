@@ -1,7 +1,8 @@
 // Replace-all of the most frequent character of a document file, through the search window of
-// a real main window, headless. Usage: bench_replace FILE [SEARCH [REPLACEMENT]]
-// (default 。 by ．). Prints the match count, the GUI thread's CPU time of the press and the
-// repaint after it, and the wall time of the same.
+// a real main window, headless. Usage: bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]
+// (default 。 by ．; lines:MB is the generated document of that size, two 。 a line instead
+// of the corpus file's one per 35 bytes). Prints the match count, the GUI thread's CPU time
+// of the press and the repaint after it, and the wall time of the same.
 #include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
@@ -23,24 +24,29 @@
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    bench::Program program(argc, argv, bench::Visibility::Shown);
-    const QString source =
-        bench::fileArgument(argc, argv, "bench_replace FILE [SEARCH [REPLACEMENT]]");
-    if (source.isEmpty())
+    const QString file =
+        bench::fileArgument(argc, argv, "bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]");
+    if (file.isEmpty())
         return 2;
+    const QByteArray what(argv[1]);
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
     const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
+    bench::Program program(argc, argv, bench::Visibility::Shown);
     TMainForm& form = program.form;
     ScriptedDialogs& dialogs = program.dialogs;
 
-    const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
-    QFile::copy(source, copy);
-    form.openDocument(copy);
-    while (form.Loader->isLoading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    RichEdit& edit = *form.TextEdit;
+    if (what.startsWith("lines:")) {
+        edit.setText(bench::lineDocument(what.mid(6).toLongLong()));
+    } else {
+        const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
+        QFile::copy(file, copy);
+        form.openDocument(copy);
+        while (form.Loader->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QApplication::processEvents();
 
-    RichEdit& edit = *form.TextEdit;
     const QString before = edit.text();
     const qsizetype matches = replaceAll(before, 0, 0, search, replacement).count;
     bench::print("replace_all_frequent_matches", double(matches), "count");

@@ -157,11 +157,11 @@ def normalized(data):
     return None
 
 
-def run_peer(program, path, display, search=None, replacement=None, attempts=2):
+def run_peer(program, path, display, search=None, replacement=None, attempts=3):
     """Opens path in program; with search, also replaces all and checks the saved result.
     Returns a dict: open_ms, open_hwm_mb, replace_ms, replaced (count), note; figures that
-    could not be taken are None and the note says why. A failed drive is tried once more:
-    a key now and then goes astray on a loaded machine."""
+    could not be taken are None and the note says why. A failed drive is tried again: on a
+    loaded machine a key now and then goes astray."""
     exe = shutil.which(program)
     if not exe or not shutil.which("xdotool") or not display:
         return {"open_ms": None, "open_hwm_mb": None, "replace_ms": None, "replaced": None,
@@ -210,8 +210,11 @@ def attempt(exe, text, display, search, replacement):
                 trigger()
                 spent = wait_idle(pid, REPLACE_TIMEOUT_S, "replace all") - before
                 expected = text.replace(search, replacement).replace("\r\n", "\n")
-                if save_and_read(xdo, main, copy, pid) != expected:
-                    raise PeerError("saved text differs from the expected replacement")
+                saved = save_and_read(xdo, main, copy, pid)
+                if saved != expected:
+                    left = saved.count(search) if saved is not None else "?"
+                    raise PeerError(f"saved text differs from the expected replacement "
+                                    f"({left} of {text.count(search)} matches left)")
                 result["replace_ms"] = spent * 1000
                 result["replaced"] = text.count(search)
         except PeerError as e:
@@ -224,18 +227,22 @@ def attempt(exe, text, display, search, replacement):
 
 
 def save_and_read(xdo, main, copy, pid):
-    """Ctrl+S in the main window, then the saved text once the file stops changing."""
+    """Ctrl+S in the main window, then the saved text once the file has changed and neither
+    it nor the editor's CPU time has moved for IDLE_S: a big file is written in pieces."""
     stamp = os.stat(copy).st_mtime_ns
     xdo.focus(main)
     xdo.key("ctrl+s")
-    deadline = time.time() + SAVE_TIMEOUT_S
-    while os.stat(copy).st_mtime_ns == stamp:
-        if time.time() > deadline:
-            raise PeerError("Ctrl+S did not save")
+    last, since, deadline = None, time.time(), time.time() + SAVE_TIMEOUT_S
+    while time.time() < deadline:
         time.sleep(POLL_S)
-    wait_idle(pid, SAVE_TIMEOUT_S, "save")
-    with open(copy, "rb") as f:
-        return normalized(f.read())
+        st = os.stat(copy)
+        state = (st.st_mtime_ns, st.st_size, proc_cpu_s(pid))
+        if state != last:
+            last, since = state, time.time()
+        elif st.st_mtime_ns != stamp and time.time() - since >= IDLE_S:
+            with open(copy, "rb") as f:
+                return normalized(f.read())
+    raise PeerError("Ctrl+S did not save")
 
 
 def stop(proc, pid):
