@@ -135,6 +135,19 @@ def main():
     ours = {mb: run_figures([bench, os.path.join(CORPUS, f"prose_{mb}MB.txt")]) for mb in SIZES}
     long_lines = run_figures([bench, os.path.join(CORPUS, "long_lines.txt"), "long"])
 
+    # Wall-clock figures of a stepped load, and replace-all at hundreds of thousands of matches.
+    loading = {mb: run_figures([os.path.join(BUILD, "bench", "bench_loading"),
+                                os.path.join(CORPUS, f"prose_{mb}MB.txt")]) for mb in SIZES}
+    frequent = {mb: run_figures([os.path.join(BUILD, "bench", "bench_replace"),
+                                 os.path.join(CORPUS, f"prose_{mb}MB.txt")]) for mb in SIZES}
+    generated = {mb: run_figures([os.path.join(BUILD, "bench", "bench_replace"), f"lines:{mb}"])
+                 for mb in SIZES}
+    for mb in SIZES:
+        for key in ("steps_first_text_visible", "steps_fully_loaded", "steps_longest_stall"):
+            ours[mb][key] = loading[mb].get(key)
+        ours[mb]["replace_frequent"] = frequent[mb].get("replace_all_frequent")
+        ours[mb]["replace_generated"] = generated[mb].get("replace_all_frequent")
+
     scan = run_figures([os.path.join(BUILD, "bench", "bench_scan")]) if os.path.exists(
         os.path.join(BUILD, "bench", "bench_scan")) else {}
     printing = run_figures([os.path.join(BUILD, "bench", "bench_print"), "1000"])
@@ -164,6 +177,9 @@ def main():
         label("featherpad"))
     row("open to first paint", "open_to_first_paint", None, gui("mousepad", "open_ms"),
         label("mousepad"))
+    row("open: first text visible (wall)", "steps_first_text_visible", 500)
+    row("open: fully loaded (wall)", "steps_fully_loaded", 1200)
+    row("open: longest stall while loading (wall)", "steps_longest_stall", 100)
     row("save", "save", 300, lambda mb: peers[mb]["iconv"], "iconv decode+encode")
     row("count_all_words", "count_all_words", 100)
     row("count_all_lines, wrap off", "count_all_lines_wrap_off")
@@ -171,6 +187,10 @@ def main():
     row("count_word (frequent の)", "count_word_frequent", 100)
     row("forward search to last match", "forward_search_last", 50)
     row(f"replace-all {SEARCH}→{REPLACEMENT}", "replace_all", 2000)
+    matches = lambda figures: f"{int(figures[20].get('replace_all_frequent_matches', 0)):,}"
+    row(f"replace-all 。→． ({matches(frequent)} matches at 20 MB)", "replace_frequent", 2000)
+    row(f"replace-all, generated lines ({matches(generated)} matches at 20 MB)",
+        "replace_generated", 2000)
     for editor in GUI_PEERS:
         row(f"replace-all {SEARCH}→{REPLACEMENT} vs {editor}", "replace_all", None,
             gui(editor, "replace_ms"), label(editor))
@@ -235,8 +255,8 @@ def main():
         "its key, CPU time from the trigger until idle again; then saved and the saved text "
         "compared with the expected result. featherpad detects CP932 itself under "
         "LANG=ja_JP.UTF-8. mousepad offers no CP932 and its Shift_JIS lacks the NEC/IBM "
-        "characters of the corpus, so it opens the same text as UTF-8. Wall time is not "
-        "reported because other work on the machine distorts it.", "",
+        "characters of the corpus, so it opens the same text as UTF-8. Rows marked (wall) "
+        "are wall-clock time, which other work on the machine lengthens.", "",
         *lines, "", *extra, ""])
     print(text)
     with open(os.path.join(ROOT, "bench", "RESULTS.md"), "w") as f:
