@@ -1,7 +1,8 @@
 // Replace-all of the most frequent character of a document file, through the search window of
-// a real main window, headless. Usage: bench_replace FILE [SEARCH [REPLACEMENT]]
-// (default 。 by ．). Prints the match count, the GUI thread's CPU time of the press and the
-// repaint after it, and the wall time of the same.
+// a real main window, headless. Usage: bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]
+// (default 。 by ．; lines:MB is the generated document of that size, two 。 a line instead
+// of the corpus file's one per 35 bytes). Prints the match count, the GUI thread's CPU time
+// of the press and the repaint after it, and the wall time of the same.
 #include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
@@ -23,31 +24,29 @@
 int main(int argc, char** argv)
 {
     mapLargeBuffers(); // as the program does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_replace FILE [SEARCH [REPLACEMENT]]\n");
+    const QString file =
+        bench::fileArgument(argc, argv, "bench_replace FILE|lines:MB [SEARCH [REPLACEMENT]]");
+    if (file.isEmpty())
         return 2;
-    }
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QByteArray what(argv[1]);
     const QString search = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("。");
     const QString replacement = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("．");
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
-    form.resize(900, 700);
-    form.show();
-    QApplication::processEvents();
-
-    const QString copy = dir.filePath(QStringLiteral("document.txt"));
-    QFile::copy(source, copy);
-    form.openDocument(copy);
-    while (form.Loader->isLoading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QApplication::processEvents();
+    bench::Program program(argc, argv, bench::Visibility::Shown);
+    TMainForm& form = program.form;
+    ScriptedDialogs& dialogs = program.dialogs;
 
     RichEdit& edit = *form.TextEdit;
+    if (what.startsWith("lines:")) {
+        edit.setText(bench::lineDocument(what.mid(6).toLongLong()));
+    } else {
+        const QString copy = program.dir.filePath(QStringLiteral("document.txt"));
+        QFile::copy(file, copy);
+        form.openDocument(copy);
+        while (form.Loader->isLoading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QApplication::processEvents();
+
     const QString before = edit.text();
     const qsizetype matches = replaceAll(before, 0, 0, search, replacement).count;
     bench::print("replace_all_frequent_matches", double(matches), "count");

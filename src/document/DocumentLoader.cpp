@@ -1,6 +1,7 @@
 #include "document/DocumentLoader.h"
 
 #include "document/DocumentFile.h"
+#include "platform/LargeBuffers.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
@@ -56,6 +57,7 @@ void DocumentLoader::start(const QString& path)
     m_percentShown = 0;
     m_progressShown.invalidate();
     m_cancelled = false;
+    mapGrowingBuffers(true);
     m_edit.beginLoading();
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
@@ -222,4 +224,5 @@ void DocumentLoader::stopWorker()
     m_cancelled = true;
     m_thread->wait();
     m_thread.reset();
+    mapGrowingBuffers(false);
 }

@@ -1,14 +1,29 @@
 #include "platform/LargeBuffers.h"
 
+#include <atomic>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+namespace {
+constexpr int kLargeBuffer = 8 << 20;
+// Above the pieces a loading file comes in, so those stay on the heap.
+constexpr int kGrowingBuffer = 1 << 20;
+std::atomic_bool g_mapping = false;
+} // namespace
 
 void mapLargeBuffers()
 {
     // A fixed threshold also stops glibc from raising it after large frees. Not lower: the
     // buffers Qt makes on every key in a very long line would then be fresh pages each time.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    g_mapping = true;
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
+}
+
+void mapGrowingBuffers(bool on)
+{
+    if (g_mapping)
+        mallopt(M_MMAP_THRESHOLD, on ? kGrowingBuffer : kLargeBuffer);
 }
 
 void prefaultBuffer(char* data, qsizetype size)

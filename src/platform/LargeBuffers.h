@@ -7,6 +7,10 @@
 // doubling (tens of megabytes at once, a stall while a large file loads), a mapped one is
 // grown in place by remapping its pages. Call once, first thing in main.
 void mapLargeBuffers();
+// While a large document loads (no typing then), maps buffers from 1 MB on too: a table that
+// reached 8 MB on the heap is copied at its next doubling, tens of milliseconds in one go.
+// Does nothing unless mapLargeBuffers was called.
+void mapGrowingBuffers(bool on);
 
 // Faults in the pages of a fresh buffer in one call, before it is filled: taking the faults one
 // page at a time while writing costs about a third more. Does nothing where unsupported.
