@@ -128,6 +128,7 @@ def gui_summary(editor, r):
 
 
 def main():
+    load_before = os.getloadavg()[0]
     make_corpus()
     bench = os.path.join(BUILD, "bench", "bench_korvan")
     if not os.path.exists(bench):
@@ -246,7 +247,8 @@ def main():
                f"{platform.system()} {platform.release()}, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}")
     text = "\n".join([
         "# Benchmark results", "",
-        f"Machine: {machine}. The machine was shared with other builds while this ran.", "",
+        f"Machine: {machine}. Load average (1 min) {load_before:.2f} before the run and "
+        f"{os.getloadavg()[0]:.2f} at its end, which counts the run itself.", "",
         "Korvan figures are CPU time of the GUI thread (CLOCK_THREAD_CPUTIME_ID) in a real "
         "main window on the offscreen platform; peers are CPU time of the child process "
         "(getrusage). GUI editors run under Xvfb in a private home and are driven "
