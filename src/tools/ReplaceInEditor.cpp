@@ -94,7 +94,11 @@ void applyReplaceAll(RichEdit& edit, const ReplaceAllResult& result, const QStri
         result.changeText) {
         const int from = edit.toDocumentPosition(result.changeStart);
         const int to = edit.toDocumentPosition(result.changeStart + result.changeLength);
-        if (oneFormat(*edit.document(), from, to)) {
+        // Rewriting the stretch costs about as much per line in it as replacing costs per
+        // match: few matches far apart are cheaper one by one (the result is the same).
+        const qsizetype lines =
+            QStringView(edit.text()).mid(result.changeStart, result.changeLength).count(u'\n');
+        if (result.matches.size() >= lines && oneFormat(*edit.document(), from, to)) {
             edit.setSelection(result.changeStart, result.changeLength);
             edit.replaceSelection(result.changeText);
         } else {

@@ -25,14 +25,19 @@ namespace {
 const QStringList kUnits = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("猫"),
                             QStringLiteral("\r\n"), QString(QChar(0xF780))};
 
-QString randomUnits(QRandomGenerator& rng, int min, int max, QList<int>* boundaries)
+// sparse: mostly b and line breaks with a rare 猫, so matches lie lines apart.
+QString randomUnits(QRandomGenerator& rng, int min, int max, QList<int>* boundaries,
+                    bool sparse = false)
 {
     QString s;
     if (boundaries)
         boundaries->append(0);
     for (int i = rng.bounded(min, max + 1); i > 0; --i) {
         // Mostly a and b, so matches come often and overlap.
-        s += kUnits[rng.bounded(10) < 6 ? rng.bounded(2) : rng.bounded(int(kUnits.size()))];
+        if (sparse)
+            s += kUnits[rng.bounded(12) == 0 ? 2 : rng.bounded(2) ? 3 : 1];
+        else
+            s += kUnits[rng.bounded(10) < 6 ? rng.bounded(2) : rng.bounded(int(kUnits.size()))];
         if (boundaries)
             boundaries->append(int(s.size()));
     }
@@ -107,16 +112,19 @@ void ReplaceEditorTest::sameAsOneByOne_data()
 {
     QTest::addColumn<bool>("formatted");
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("one format") << false << 1u;
-    QTest::newRow("one format, other seed") << false << 2u;
-    QTest::newRow("bold and coloured runs") << true << 3u;
-    QTest::newRow("bold and coloured runs, other seed") << true << 4u;
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("one format") << false << 1u << false;
+    QTest::newRow("one format, other seed") << false << 2u << false;
+    QTest::newRow("one format, matches lines apart") << false << 5u << true;
+    QTest::newRow("bold and coloured runs") << true << 3u << false;
+    QTest::newRow("bold and coloured runs, other seed") << true << 4u << false;
 }
 
 void ReplaceEditorTest::sameAsOneByOne()
 {
     QFETCH(bool, formatted);
     QFETCH(quint32, seed);
+    QFETCH(bool, sparse);
     QRandomGenerator rng(seed);
     MainFormFixture f;
     RichEdit& fast = f.text();
@@ -125,10 +133,12 @@ void ReplaceEditorTest::sameAsOneByOne()
     int replacedCases = 0;
     for (int round = 0; round < 300; ++round) {
         QList<int> at;
-        const QString text = randomUnits(rng, 0, 24, &at);
+        const QString text = randomUnits(rng, 0, sparse ? 60 : 24, &at, sparse);
         // The search text is often cut out of the text, so that it matches.
-        QString search = randomUnits(rng, 1, 3, nullptr);
-        if (rng.bounded(3) && at.size() > 1) {
+        QString search = sparse ? QStringList{QStringLiteral("猫"), QStringLiteral("猫\r\n"),
+                                              QStringLiteral("b猫")}[rng.bounded(3)]
+                                : randomUnits(rng, 1, 3, nullptr);
+        if (!sparse && rng.bounded(3) && at.size() > 1) {
             const int last = int(at.size()) - 1;
             const int a = rng.bounded(last);
             const int b = std::min(last, a + 1 + rng.bounded(2));
