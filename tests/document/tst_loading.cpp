@@ -163,6 +163,9 @@ class TestLoading : public QObject
     }
 
 private Q_SLOTS:
+    // The window goes with its test, so the fixture checks the questions asked there.
+    void cleanup() { m_f.reset(); }
+
     // Each piece size puts the cuts somewhere else: inside CR LF, between a lead byte and its
     // trail byte, right before a lone CR.
     void piecesDecodeAsTheWhole_data()
