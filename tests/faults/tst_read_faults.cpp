@@ -112,9 +112,13 @@ void TestReadFaults::failedOpenKeepsTheDocument()
         makeSparse(path, (qint64(1) << 30) - (qint64(4) << 20));
     else
         writeFileBytes(path, manyLines());
-    // Written long ago, so that a change while it is read gives it another time.
-    QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                            QFileDevice::FileModificationTime);
+    {
+        // Written long ago, so that a change while it is read gives it another time.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
     form.Loader->setThreshold(steps ? 0 : std::numeric_limits<qint64>::max());
 
     QSignalSpy failed(form.Loader, &DocumentLoader::failed);
