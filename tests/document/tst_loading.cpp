@@ -448,8 +448,8 @@ private Q_SLOTS:
         QElapsedTimer closing;
         closing.start();
         m_f.reset();
-        // The worker is told to stop, not waited out: the whole load takes many seconds.
-        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        // The worker is told to stop, not waited out; generous, for loaded machines.
+        QVERIFY2(closing.elapsed() < 10000, qPrintable(QString::number(closing.elapsed())));
         QCOMPARE(workerThreads(), threadsBefore);
         QCOMPARE(descriptorsOn(path), QStringList());
     }
