@@ -18,6 +18,7 @@ namespace {
 constexpr int kCountBits = 21;
 constexpr int kMaxCount = (1 << kCountBits) - 1;
 constexpr int kStamps = 1 << (31 - kCountBits);
+constexpr size_t kBatch = 16384;
 
 int stateFor(int stamp, int count)
 {
@@ -109,9 +110,31 @@ int RichEdit::wrappedLineCount() const
     const bool plain = hasOneFormat(0, length());
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
 
+    const QString description = font().toString();
+    const QTextOption option = doc->defaultTextOption();
+    const qreal width = m_breakWidth;
     int lines = 0;
+    // In batches, so the copies of the lines waiting to be broken stay small.
     std::vector<QTextBlock> pending;
     std::vector<QString> texts;
+    std::vector<int> counts;
+    const auto breakPending = [&] {
+        counts.assign(pending.size(), 0);
+        const size_t half = pending.size() < 64 ? pending.size() : pending.size() / 2;
+        std::thread worker;
+        if (half < pending.size())
+            worker = std::thread(breakRange, std::cref(texts), std::ref(counts), half,
+                                 pending.size(), description, option, width);
+        breakRange(texts, counts, 0, half, description, option, width);
+        if (worker.joinable())
+            worker.join();
+        for (size_t i = 0; i < pending.size(); ++i) {
+            lines += counts[i];
+            pending[i].setUserState(stateFor(stamp, counts[i]));
+        }
+        pending.clear();
+        texts.clear();
+    };
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         if (b == last && trailing)
             break;
@@ -133,25 +156,10 @@ int RichEdit::wrappedLineCount() const
         }
         pending.push_back(b);
         texts.push_back(b.text());
+        if (pending.size() == kBatch)
+            breakPending();
     }
-    if (pending.empty())
-        return lines;
-
-    std::vector<int> counts(pending.size());
-    const QString description = font().toString();
-    const QTextOption option = doc->defaultTextOption();
-    const qreal width = m_breakWidth;
-    const size_t half = pending.size() < 64 ? pending.size() : pending.size() / 2;
-    std::thread worker;
-    if (half < pending.size())
-        worker = std::thread(breakRange, std::cref(texts), std::ref(counts), half, pending.size(),
-                             description, option, width);
-    breakRange(texts, counts, 0, half, description, option, width);
-    if (worker.joinable())
-        worker.join();
-    for (size_t i = 0; i < pending.size(); ++i) {
-        lines += counts[i];
-        pending[i].setUserState(stateFor(stamp, counts[i]));
-    }
+    if (!pending.empty())
+        breakPending();
     return lines;
 }
