@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // A private X server (Xvfb) and the built program running in it, driven with real key and
@@ -24,6 +25,13 @@ public:
     void type(const QString& text);
     void key(const QString& keys);
     QString clipboard();
+    // Presses each of keys (e.g. ctrl+a, ctrl+c) and reads the clipboard, again and again
+    // until done accepts it or timeoutMs passed, since typed keys may still be on their way.
+    // Returns the last text read.
+    QString copyUntil(const QStringList& keys, const std::function<bool(const QString&)>& done,
+                      int timeoutMs = 10000);
+    // Visible windows whose name matches the regular expression.
+    QStringList windowsNamed(const QString& pattern);
     QString windowId() const { return m_window; }
 
 private:
