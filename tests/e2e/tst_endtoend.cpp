@@ -38,7 +38,8 @@ void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
              QStringLiteral("count_all_lines>>"));
     session.key(QStringLiteral("End"));
     session.key(QStringLiteral("Return"));
-    QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("2\n"))), QStringLiteral("2\n"));
+    // The count, its line break and the Enter key's own, copied as they stand.
+    QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("2\n\n"))), QStringLiteral("2\n\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

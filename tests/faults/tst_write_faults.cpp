@@ -108,6 +108,10 @@ public:
         }
     }
 
+    // Every writer of the document's text counts it as saved but the interval backup, which
+    // did not write the document's own file.
+    bool clearsModified() const { return document && m_writer != u"backup tick"; }
+
     bool holdsNewVersion() const
     {
         const QByteArray now = readFileBytes(target);
@@ -201,7 +205,7 @@ void TestWriteFaults::failedWriteKeepsOldFile()
     QVERIFY(s.holdsNewVersion());
     QCOMPARE(folderEntries(s.folder), before);
     if (s.document)
-        QVERIFY(!s.f.text().isModified());
+        QCOMPARE(s.f.text().isModified(), !s.clearsModified());
 }
 
 void TestWriteFaults::failedFolderSyncIsReported_data()
@@ -231,6 +235,9 @@ void TestWriteFaults::settingsUnwritableAtClose_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("read-only file") << u"read-only file"_qs;
     QTest::newRow("program folder removed") << u"folder removed"_qs;
+    // A file that is there but cannot be read is not replaced by one with our keys alone.
+    QTest::newRow("unreadable file") << u"unreadable: open"_qs;
+    QTest::newRow("read fails") << u"unreadable: read"_qs;
 }
 
 // Closing still ends the program, after saying the settings could not be kept.
@@ -238,17 +245,24 @@ void TestWriteFaults::settingsUnwritableAtClose()
 {
     QFETCH(QString, cause);
     Scene s(u"settings"_qs);
-    if (cause == u"read-only file") {
-        QVERIFY(QFile::setPermissions(s.target, QFile::ReadOwner | QFile::ReadGroup));
-    } else {
-        QVERIFY(QDir(s.folder).removeRecursively());
-        s.oldBytes.clear();
-    }
     s.f.dialogs().answer(Dialogs::Answer::Yes);
-    QVERIFY(s.f.form().close());
+    if (cause.startsWith(u"unreadable: ")) {
+        Fault fault;
+        fault.calls = cause.mid(12);
+        fault.error = cause.endsWith(u"open") ? u"EACCES"_qs : u"EIO"_qs;
+        QVERIFY(injectFault(fault, s.target + u'$', [&] { QVERIFY(s.f.form().close()); }) > 0);
+    } else {
+        if (cause == u"read-only file") {
+            QVERIFY(QFile::setPermissions(s.target, QFile::ReadOwner | QFile::ReadGroup));
+        } else {
+            QVERIFY(QDir(s.folder).removeRecursively());
+            s.oldBytes.clear();
+        }
+        QVERIFY(s.f.form().close());
+    }
     QCOMPARE(s.f.dialogs().errors(), QStringList{cannotWrite(s.target)});
     QCOMPARE(readFileBytes(s.target), s.oldBytes);
-    if (cause == u"read-only file")
+    if (cause != u"folder removed")
         QCOMPARE(folderEntries(s.folder),
                  (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
 }
