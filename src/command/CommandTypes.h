@@ -43,5 +43,5 @@ struct CommandSpec
     bool endsRun;
 };
 
-// The 22 commands in precedence order.
+// The commands in precedence order.
 std::span<const CommandSpec> commandTable();

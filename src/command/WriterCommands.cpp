@@ -1,17 +1,17 @@
 #include "command/WriterCommands.h"
 
 #include "command/CommandContext.h"
-#include "command/ReadOnlyGuard.h"
 #include "core/Cp932Audit.h"
 #include "core/WidthConversion.h"
 #include "core/WriterCounts.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 
 namespace {
 
 CommandOutcome convertSelection(CommandContext& context, QString (*convert)(QStringView))
 {
-    requireWritable(context.textEdit);
+    context.guard.requireWritable();
     context.textEdit.rewriteSelection(convert);
     context.commandEdit.clearText();
     return CommandOutcome::Ran;
