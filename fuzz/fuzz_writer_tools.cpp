@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ForeignEncoding encoding = detectForeignEncoding(bytes);
     if (encoding != ForeignEncoding::None)
         FUZZ_CHECK(decodeForeign(encoding, bytes).has_value());
+    // A start that rules the file out is right whatever follows it.
+    for (qsizetype cut = 0; cut <= bytes.size(); cut += 1 + cut / 2)
+        if (ruledOutByStart(bytes.first(cut)))
+            FUZZ_CHECK(encoding == ForeignEncoding::None);
 
     const QString text(reinterpret_cast<const QChar*>(data), qsizetype(size / 2));
 

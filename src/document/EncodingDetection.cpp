@@ -11,13 +11,19 @@ namespace {
 
 enum class Utf8 { Invalid, Ascii, MultiByte };
 
-// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
-Utf8 checkUtf8(QByteArrayView bytes)
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF. invalidAt
+// is where the first sequence starts that is not, or is cut off by the end.
+Utf8 checkUtf8(QByteArrayView bytes, qsizetype* invalidAt = nullptr)
 {
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
     bool multi = false;
     qsizetype i = 0;
+    const auto invalid = [&] {
+        if (invalidAt)
+            *invalidAt = i;
+        return Utf8::Invalid;
+    };
     while (i < n) {
         // Eight ASCII bytes at a time.
         if (i + 8 <= n) {
@@ -50,13 +56,13 @@ Utf8 checkUtf8(QByteArrayView bytes)
             else if (b == 0xF4)
                 high = 0x8F;
         } else {
-            return Utf8::Invalid;
+            return invalid();
         }
         if (i + length > n || p[i + 1] < low || p[i + 1] > high)
-            return Utf8::Invalid;
+            return invalid();
         for (int k = 2; k < length; ++k)
             if ((p[i + k] & 0xC0) != 0x80)
-                return Utf8::Invalid;
+                return invalid();
         multi = true;
         i += length;
     }
@@ -165,6 +171,26 @@ void normalize(QString& text)
 
 } // namespace
 
+bool ruledOutByStart(QByteArrayView start)
+{
+    if (start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") ||
+        start.startsWith("\xFE\xFF") || start.size() < 4)
+        return false;
+    if (start.startsWith("{\\rtf"))
+        return true;
+    // Not UTF-8, whatever follows ...
+    qsizetype invalidAt = -1;
+    if (checkUtf8(start, &invalidAt) != Utf8::Invalid || invalidAt + 4 > start.size())
+        return false;
+    // ... and a byte that neither ISO-2022-JP nor EUC-JP has.
+    for (char c : start) {
+        const quint8 b = quint8(c);
+        if ((b >= 0x80 && b < 0xA1 && b != 0x8E && b != 0x8F) || b == 0xFF)
+            return true;
+    }
+    return false;
+}
+
 ForeignEncoding detectForeignEncoding(QByteArrayView bytes)
 {
     // A mark in front of text that does not decode is no mark.
@@ -224,6 +250,8 @@ std::optional<QString> decodeForeign(ForeignEncoding encoding, QByteArrayView by
                                 : encoding == ForeignEncoding::Utf16LE
                                     ? QStringConverter::Utf16LE
                                     : QStringConverter::Utf16BE;
+        if (encoding != ForeignEncoding::Utf8 && bytes.size() % 2 != 0)
+            return std::nullopt;
         // The mark is skipped by the decoder; an invalid sequence fails the whole decode.
         QStringDecoder decoder(qtEncoding, QStringConverter::Flag::Stateless);
         QString decoded = decoder.decode(bytes);

@@ -13,6 +13,10 @@ enum class ForeignEncoding { None, Utf8, Utf16LE, Utf16BE, EucJp, Iso2022Jp };
 // pure ASCII and RTF among it, is None: read as CP932.
 ForeignEncoding detectForeignEncoding(QByteArrayView bytes);
 
+// True when a file starting with these bytes is None however it goes on: lets a large file
+// be judged by its start.
+bool ruledOutByStart(QByteArrayView start);
+
 // The name the user is asked about: "UTF-8", "UTF-16", "EUC-JP", "ISO-2022-JP".
 QString foreignEncodingName(ForeignEncoding encoding);
 

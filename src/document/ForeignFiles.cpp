@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformError.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
@@ -12,6 +13,14 @@ std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
         return std::nullopt;
+    // Most files are CP932 and tell so in their first bytes; only the others are read whole.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        if (ruledOutByStart(file.read(qint64(1) << 16)))
+            return std::nullopt;
+    }
     // Read, not mapped: a file cut short by another program while mapped would end the
     // program, and the document with it.
     QByteArray bytes;

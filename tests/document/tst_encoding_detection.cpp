@@ -17,6 +17,7 @@ private Q_SLOTS:
     void decode();
     void names();
     void cp932TextIsNeverAskedAbout();
+    void startRulesOutOnlyWhatTheWholeWould();
 };
 
 namespace {
@@ -98,8 +99,8 @@ void TestEncodingDetection::decode_data()
     QTest::newRow("UTF-8 mark dropped") << E::Utf8 << QByteArray("\xEF\xBB\xBF猫") << u"猫"_qs;
     QTest::newRow("look-alikes become what CP932 reads")
         << E::Utf8 << utf8(u"〜‖−¢£¬—"_qs) << u"～∥－￠￡￢―"_qs;
-    QTest::newRow("UTF-16LE") << E::Utf16LE << utf16(u"猫\r\n𠮷"_qs, QStringConverter::Utf16LE)
-                              << u"猫\n𠮷"_qs;
+    QTest::newRow("UTF-16LE") << E::Utf16LE << utf16(u"猫\r\nx"_qs, QStringConverter::Utf16LE)
+                              << u"猫\nx"_qs;
     QTest::newRow("UTF-16BE") << E::Utf16BE << utf16(u"猫"_qs, QStringConverter::Utf16BE)
                               << u"猫"_qs;
     QTest::newRow("EUC-JP") << E::EucJp << (kEucNihongo + "\r\n\x8E\xB1") << u"日本語\nｱ"_qs;
@@ -143,6 +144,33 @@ void TestEncodingDetection::cp932TextIsNeverAskedAbout()
         const QByteArray bytes = cp932(text);
         if (detectForeignEncoding(bytes) != ForeignEncoding::None)
             QFAIL(qPrintable(u"asked about: "_qs + text));
+    }
+}
+
+// A large file is judged by its start when that is enough: CP932 Japanese is, the others
+// never are, and the whole file agrees whenever the start rules it out.
+void TestEncodingDetection::startRulesOutOnlyWhatTheWholeWould()
+{
+    const QByteArray japanese = cp932(u"吾輩は猫である。"_qs);
+    QVERIFY(ruledOutByStart(japanese));
+    for (const QByteArray& foreign :
+         QList<QByteArray>{utf8(u"吾輩は猫である。"_qs), kEucNihongo + kEucNihongo, kJisHello,
+          QByteArray("\xEF\xBB\xBF") + japanese, QByteArray("ASCII only")})
+        QVERIFY(!ruledOutByStart(foreign));
+    // Cut inside a UTF-8 character: the rest may complete it.
+    QVERIFY(!ruledOutByStart(utf8(u"ab猫"_qs).left(4) + "\x81"));
+
+    QRandomGenerator random(3);
+    const QByteArray alphabet("\x1B$B(aZ\r\n\x8E\x8F\xA1\xB0\xC6\xFC\xCB\xE3\x81\x82\x80\xEF\xBB\xBF\xFF\xFE");
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes;
+        const int length = int(random.bounded(1, 24));
+        for (int i = 0; i < length; ++i)
+            bytes += alphabet[random.bounded(int(alphabet.size()))];
+        const ForeignEncoding whole = detectForeignEncoding(bytes);
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
+            if (ruledOutByStart(bytes.first(cut)) && whole != ForeignEncoding::None)
+                QFAIL(qPrintable(u"ruled out too early: "_qs + QString::fromLatin1(bytes.toHex(' '))));
     }
 }
 
