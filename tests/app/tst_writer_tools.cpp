@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringEncoder>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
 
@@ -91,7 +92,7 @@ void TestWriterTools::auditOpensAViewerWithTheList()
     f.text().setText(u"ok\r\nnaïve 😀"_qs);
     TNewForm* hidden = f.form().NewForm;
     f.runCommand(u"check_sjis>>"_qs);
-    QCOMPARE(f.output(), u"CP932 で保存できない文字が 2 個あります。"_qs);
+    QCOMPARE(f.output(), u"CP932 で保存できない文字が 2 個あります。\r\n"_qs);
     QVERIFY(f.form().NewForm != hidden);
     QVERIFY(f.form().NewForm->isVisible());
     QCOMPARE(f.form().NewForm->NewEdit->text(),

@@ -47,14 +47,14 @@ void TestWriterCommands::checkSjis()
     CommandFixture f;
     f.core().ViewText = u"(kept)"_qs;
     f.text().setText(document);
-    f.text().setSelection(2, 3);
+    f.text().setSelection(1, 2);
     QCOMPARE(f.run(u"check_sjis>>"_qs), result);
     QCOMPARE(f.output(), output);
     QCOMPARE(f.core().ViewText, listed);
     // Counting changes nothing of the document.
     QCOMPARE(f.text().text(), document);
-    QCOMPARE(f.text().selStart(), qsizetype(2));
-    QCOMPARE(f.text().selLength(), qsizetype(3));
+    QCOMPARE(f.text().selStart(), qsizetype(1));
+    QCOMPARE(f.text().selLength(), qsizetype(2));
     QVERIFY(!f.text().isModified());
 }
 
