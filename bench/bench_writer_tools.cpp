@@ -1,14 +1,20 @@
 // The writer's tools on a 20 MB CP932 document: the CP932 audit, the writer's counts and the
-// encoding detection of a file being opened. Prints `name value unit` lines (CPU time of this
-// thread, best of five runs).
+// encoding detection of a file being opened, first as functions (CPU time of this thread,
+// best of five runs), then as commands on the editor (wall time). Prints `name value unit`.
 #include "BenchSupport.h"
+#include "command/CommandContext.h"
+#include "command/CommandInterpreter.h"
 #include "core/Cp932Audit.h"
 #include "core/WidthConversion.h"
 #include "core/WriterCounts.h"
 #include "document/EncodingDetection.h"
+#include "document/DocumentGuard.h"
 #include "platform/Cp932.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QStringEncoder>
 
 namespace {
@@ -31,7 +37,8 @@ volatile qsizetype g_sink = 0;
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    bench::useOffscreenPlatform();
+    QApplication app(argc, argv);
     const QString text = bench::lineDocument(20);
     const QByteArray cp932 = Cp932::encode(text).bytes;
     bench::print("document_chars", double(text.size()), "chars");
@@ -75,5 +82,36 @@ int main(int argc, char* argv[])
     if (!euc.isEmpty())
         bench::print("detect_eucjp_20MB",
                      bestCpuMs([&] { g_sink = qsizetype(detectForeignEncoding(euc)); }), "ms");
+
+    // The commands as Enter runs them on the editor's document: snapshot, work, output.
+    RichEdit textEdit;
+    RichEdit commandEdit;
+    QTimer saveTimer;
+    QTimer backupTimer;
+    ScriptedDialogs dialogs;
+    const ProgramFolder folder{QStringLiteral("/tmp/")};
+    EditorState state;
+    DialogMemory memory;
+    DocumentGuard guard(textEdit);
+    const EditorContext editor{state,       state.core, textEdit, commandEdit, saveTimer,
+                               backupTimer, folder,     dialogs,  memory,      guard};
+    const auto command = [&](const QString& text) {
+        return [&editor, &commandEdit, text] {
+            commandEdit.setText(text);
+            CommandContext context(editor);
+            CommandInterpreter(context);
+        };
+    };
+    textEdit.setText(text);
+    bench::print("check_sjis_command_20MB", bench::bestMs(3, command(u"check_sjis>>"_qs)), "ms");
+    bench::print("count_chars_command_20MB", bench::bestMs(3, command(u"count_chars>>"_qs)), "ms");
+    textEdit.setText(spoilt);
+    bench::print("check_sjis_command_524k_problems_20MB",
+                 bench::bestMs(3, command(u"check_sjis>>"_qs)), "ms");
+    textEdit.setText(text);
+    textEdit.selectAllText();
+    bench::print("zenkaku_command_20MB", bench::bestMs(1, command(u"zenkaku>>"_qs)), "ms");
+    textEdit.selectAllText();
+    bench::print("hankaku_command_20MB", bench::bestMs(1, command(u"hankaku>>"_qs)), "ms");
     return 0;
 }

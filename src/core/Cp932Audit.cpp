@@ -58,9 +58,25 @@ bool showsNothing(char32_t code)
     }
 }
 
-QString hex(char32_t code, int digits)
+void appendHex(QString& out, char32_t code, int digits)
 {
-    return QStringLiteral("%1").arg(uint(code), digits, 16, QLatin1Char('0')).toUpper();
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    int shift = 4 * (digits - 1);
+    while (shift < 28 && (code >> (shift + 4)) != 0)
+        shift += 4;
+    for (; shift >= 0; shift -= 4)
+        out += QChar(kDigits[(code >> shift) & 0xF]);
+}
+
+void appendNumber(QString& out, qsizetype n)
+{
+    char16_t digits[24];
+    int at = 24;
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    out.append(reinterpret_cast<const QChar*>(digits + at), 24 - at);
 }
 
 } // namespace
@@ -69,19 +85,28 @@ QString auditListing(const std::vector<AuditProblem>& problems)
 {
     QString out;
     out.reserve(qsizetype(problems.size()) * 24);
+    // Built by hand: a list of a million lines should not take a formatted string per line.
     for (const AuditProblem& p : problems) {
-        out += QString::number(p.line);
+        appendNumber(out, p.line);
         out += u':';
-        out += QString::number(p.column);
+        appendNumber(out, p.column);
         out += u'\t';
         if (p.keptByte) {
-            out += QStringLiteral("0x") + hex(p.code, 2);
+            out += QLatin1String("0x");
+            appendHex(out, p.code, 2);
             out += QStringLiteral("\t読めなかったバイト。後ろの文字と続けて別の文字として"
                                   "読まれてしまいます");
         } else {
-            if (!showsNothing(p.code))
-                out += QString::fromUcs4(&p.code, 1);
-            out += QStringLiteral("\tU+") + hex(p.code, 4);
+            if (!showsNothing(p.code)) {
+                if (QChar::requiresSurrogates(p.code)) {
+                    out += QChar(QChar::highSurrogate(p.code));
+                    out += QChar(QChar::lowSurrogate(p.code));
+                } else {
+                    out += QChar(char16_t(p.code));
+                }
+            }
+            out += QLatin1String("\tU+");
+            appendHex(out, p.code, 4);
         }
         out += QLatin1String("\r\n");
     }
