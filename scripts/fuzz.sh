@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(rtf inifile cp932 include_path replace_all command_scan)
+[ ${#targets[@]} -gt 0 ] || targets=(rtf inifile cp932 include_path replace_all command_scan writer_tools)
 cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DKORVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"

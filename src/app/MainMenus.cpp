@@ -60,6 +60,16 @@ void TMainForm::createMainMenu()
     N13 = addItem(N9, QStringLiteral("フォント"), "N13", &TMainForm::N13Click);
     N14 = addItem(N9, QStringLiteral("背景色"), "N14", &TMainForm::N14Click);
     N15 = addItem(N9, QStringLiteral("文字色を色窓から設定"), "N15", &TMainForm::N15Click);
+
+    Tools = addSubmenu(MainMenu1, QStringLiteral("ツール"), "Tools");
+    CheckSjis = addItem(Tools, QStringLiteral("保存できない文字を調べる (check_sjis)"), "CheckSjis",
+                        &TMainForm::CheckSjisClick);
+    CountChars = addItem(Tools, QStringLiteral("文字数を数える (count_chars)"), "CountChars",
+                         &TMainForm::CountCharsClick);
+    Zenkaku = addItem(Tools, QStringLiteral("選択範囲を全角にする (zenkaku)"), "Zenkaku",
+                      &TMainForm::ZenkakuClick);
+    Hankaku = addItem(Tools, QStringLiteral("選択範囲を半角にする (hankaku)"), "Hankaku",
+                      &TMainForm::HankakuClick);
 }
 
 void TMainForm::createPopupMenus()

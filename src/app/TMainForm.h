@@ -75,6 +75,8 @@ public:
     QMenu *N8 = nullptr, *N9 = nullptr;
     QAction *N10 = nullptr, *N11 = nullptr, *N12 = nullptr;
     QAction *N13 = nullptr, *N14 = nullptr, *N15 = nullptr;
+    QMenu* Tools = nullptr; // the writer's tools, the same as their commands
+    QAction *CheckSjis = nullptr, *CountChars = nullptr, *Zenkaku = nullptr, *Hankaku = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
@@ -166,6 +168,11 @@ public:
     void N13Click();
     void N14Click();
     void N15Click();
+
+    void CheckSjisClick();                  // command/WriterHandlers
+    void CountCharsClick();
+    void ZenkakuClick();
+    void HankakuClick();
 
     void SpeedButton4Click();               // tools/SearchHandlers
     void PrintClick();                      // tools/PrintHandlers

@@ -1,4 +1,5 @@
 #include "command/CommandFamilies.h"
+#include "command/WriterCommands.h"
 
 #include <array>
 
@@ -6,7 +7,7 @@ std::span<const CommandSpec> commandTable()
 {
     using F = CommandForm;
     // Precedence is the order of this table. print=edit>… checks the document itself.
-    static const std::array<CommandSpec, 22> table{{
+    static const std::array<CommandSpec, 26> table{{
         {QStringLiteral("alignment"), F::F1, runAlignment, true, true},
         {QStringLiteral("wrap_t"), F::F1, runWrapT, true, true},
         {QStringLiteral("wrap_c"), F::F1, runWrapC, true, false},
@@ -29,6 +30,11 @@ std::span<const CommandSpec> commandTable()
         {QStringLiteral("count_all_words"), F::F3, runCountAllWords, false, true},
         {QStringLiteral("count_all_lines"), F::F3, runCountAllLines, false, true},
         {QStringLiteral("command_list"), F::F3, runCommandList, false, false},
+        // The writer's tools come last: a text holding any keyword above means what it did.
+        {QStringLiteral("check_sjis"), F::F3, runCheckSjis, true, true},
+        {QStringLiteral("count_chars"), F::F3, runCountChars, true, true},
+        {QStringLiteral("zenkaku"), F::F3, runZenkaku, true, true},
+        {QStringLiteral("hankaku"), F::F3, runHankaku, true, true},
     }};
     return table;
 }

@@ -46,5 +46,5 @@ struct CommandSpec
     bool needsDocument;
 };
 
-// The 22 commands in precedence order.
+// The commands in precedence order.
 std::span<const CommandSpec> commandTable();

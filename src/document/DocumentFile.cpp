@@ -89,6 +89,17 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
     return buffer;
 }
 
+// One refusal names one character; the rest of the text may hold more, which the audit lists.
+QString othersNote(QStringView text)
+{
+    const qsizetype others = Cp932::refusalCount(text) - 1;
+    if (others <= 0)
+        return QStringLiteral("\nほかに保存できない文字はありません。");
+    return QStringLiteral("\nほかにも保存できない文字が %1 個あります。"
+                          "一覧は check_sjis>> で表示できます。")
+        .arg(others);
+}
+
 [[noreturn]] void throwUnencodable(QStringView text, qsizetype index, bool joinsNext)
 {
     char32_t code = text[index].unicode();
@@ -117,14 +128,14 @@ QByteArrayView withCrLf(QByteArrayView bytes, QByteArray& buffer)
                 .arg(QString::number(line),
                      QStringLiteral("0x") + QString::number(uint(code & 0xFF), 16).toUpper(),
                      text.mid(index + 1, 1).toString());
-        throw UnencodableError(message, position);
+        throw UnencodableError(message + othersNote(text), position);
     }
     const QString message =
         QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
                        "ファイルは書き込まれていません。")
             .arg(QString::number(line), shown,
                  QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
-    throw UnencodableError(message, position);
+    throw UnencodableError(message + othersNote(text), position);
 }
 
 // The file is written as it is encoded, a piece at a time: the whole file's bytes at once

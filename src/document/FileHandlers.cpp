@@ -3,6 +3,7 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
+#include "document/ForeignFiles.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
@@ -34,6 +35,11 @@ void TMainForm::openAtStart(const QString& path)
 void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
+    if (const std::optional<QString> text = askForeignText(dialogs(), path)) {
+        TextEdit->setText(*text);
+        documentLoaded(path, 0);
+        return;
+    }
     if (!Loader->loadsInSteps(path)) {
         documentLoaded(path, loadDocumentFile(*TextEdit, path));
         return;

@@ -230,6 +230,68 @@ Encoded encode(QStringView text)
     return result;
 }
 
+namespace {
+
+// Walks text as encode() does, but goes on past each refusal.
+template <typename F> void forEachRefusal(QStringView text, F&& f)
+{
+    const Tables& t = tables();
+    const quint32* const packed = t.encodeBytes.data();
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        const quint32 p = packed[c];
+        if (Q_UNLIKELY(p == 0)) {
+            f(Refusal{i, false});
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+                ++i;
+            continue;
+        }
+        if (Q_UNLIKELY(char16_t(c - (kEscapeBase + 0x80)) < 0x80) && i + 1 < n &&
+            packed[in[i + 1]] != 0 && joins(t, quint8(p), packed[in[i + 1]])) {
+            if (codeNotJoining(t, quint8(p), in[i + 1]) == 0)
+                f(Refusal{i, true});
+            else
+                ++i; // the follower goes out under its other code, as encode() writes it
+        }
+    }
+}
+
+} // namespace
+
+std::vector<Refusal> refusals(QStringView text)
+{
+    std::vector<Refusal> found;
+    forEachRefusal(text, [&](const Refusal& r) { found.push_back(r); });
+    return found;
+}
+
+qsizetype refusalCount(QStringView text)
+{
+    qsizetype count = 0;
+    forEachRefusal(text, [&](const Refusal&) { ++count; });
+    return count;
+}
+
+qsizetype firstInvalidByte(QByteArrayView bytes)
+{
+    const Tables& t = tables();
+    const auto* in = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint8 b = in[i];
+        if (t.single[b] != kNone)
+            continue;
+        if (t.lead[b] && i + 1 < n && t.pair[b << 8 | in[i + 1]] != kNone) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
 qsizetype byteLength(QStringView text)
 {
     const Tables& t = tables();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Windows-31J (CP932) on glibc's mapping, table driven.
 //
@@ -28,6 +29,20 @@ struct Encoded
 
 Decoded decode(QByteArrayView bytes);
 Encoded encode(QStringView text);
+
+// One place where encode() refuses the text as it stands.
+struct Refusal
+{
+    qsizetype index = 0;    // UTF-16 index; a character outside the BMP counts once, here
+    bool joinsNext = false; // as Encoded::joinsNext
+};
+// Every such place, in order: the first is where encode() stops. Linear, no copy of the text.
+std::vector<Refusal> refusals(QStringView text);
+// How many refusals() would list, without listing them.
+qsizetype refusalCount(QStringView text);
+
+// Index of the first byte that is not part of a CP932 character; -1 when there is none.
+qsizetype firstInvalidByte(QByteArrayView bytes);
 
 // Bytes the text takes in CP932; a character that cannot be encoded counts one byte, as the
 // "?" a lossy conversion would put in its place.

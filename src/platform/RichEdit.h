@@ -74,6 +74,11 @@ public:
     int logicalLineCount() const;
     QStringList lines() const;
 
+    // Rewrites the selected text through convert as one step that undo takes back. Each run
+    // of one character format is converted on its own and keeps its format. The selection
+    // then covers the new text. False, and nothing done, when convert changes nothing.
+    bool rewriteSelection(const std::function<QString(QStringView)>& convert);
+
     // The user's word wrap. A line longer than kLongLine is shown wrapped even when it is off
     // (laying such a line out unwrapped takes seconds per key); the line list and everything
     // else still follow this setting.

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <vector>
 
 void RichEdit::replaceEach(const QList<qsizetype>& documentPositions, qsizetype length,
                            const QString& replacement)
@@ -109,4 +110,70 @@ void RichEdit::pastePlain()
     // Nothing to paste changes nothing, not even the modified flag.
     if (!QGuiApplication::clipboard()->text().isEmpty())
         paste();
+}
+
+bool RichEdit::rewriteSelection(const std::function<QString(QStringView)>& convert)
+{
+    const QTextCursor selection = textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    if (start == end)
+        return false;
+    // The pieces of the block fragments inside the selection; line breaks lie between blocks
+    // and stay as they are.
+    struct Run
+    {
+        int position;
+        int length;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    QTextDocument* doc = document();
+    bool oneFormat = true;
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int from = std::max(start, f.position());
+            const int to = std::min(end, f.position() + f.length());
+            if (from >= to)
+                continue;
+            if (!runs.empty() && f.charFormat() != runs.front().format)
+                oneFormat = false;
+            runs.push_back({from, to - from, f.text().mid(from - f.position(), to - from),
+                            f.charFormat()});
+        }
+    }
+    // A plain document goes in one piece: a piece a line would be as many edits.
+    if (oneFormat) {
+        const QTextCharFormat format = runs.empty() ? QTextCharFormat() : runs.front().format;
+        runs.assign(1, {start, end - start, selection.selectedText(), format});
+    }
+    std::erase_if(runs, [&](Run& run) {
+        QString converted = convert(run.text);
+        if (converted == run.text)
+            return true;
+        run.text = std::move(converted);
+        return false;
+    });
+    if (runs.empty())
+        return false;
+    int newEnd = end;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    // Back to front, so the positions of the runs still to come stay valid.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const int oldLength = run->length;
+        c.setPosition(run->position);
+        c.setPosition(run->position + oldLength, QTextCursor::KeepAnchor);
+        c.insertText(run->text, run->format);
+        newEnd += int(run->text.size()) - oldLength;
+    }
+    c.endEditBlock();
+    QTextCursor selected(doc);
+    selected.setPosition(start);
+    selected.setPosition(newEnd, QTextCursor::KeepAnchor);
+    setTextCursor(selected);
+    invalidate();
+    return true;
 }

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void laterOffersOfTheSameKeyword();
     void sameAsStraightforwardLoop();
     void longTextWithoutCommand();
+    void laterKeywordsChangeNoOldText();
 };
 
 void TestGrammar::firstCommand_data()
@@ -48,6 +49,11 @@ void TestGrammar::firstCommand_data()
     QTest::newRow("F5 empty argument") << "copy=>>" << "copy" << "" << "" << false;
     QTest::newRow("delimiter before keyword") << "=copy>>" << "copy" << "" << "" << true;
     QTest::newRow("no end delimiter") << "copy=3>" << "" << "" << "" << false;
+    QTest::newRow("writer's tool") << "count_chars>>" << "count_chars" << "" << "" << true;
+    QTest::newRow("an old keyword comes first") << "zenkaku>> copy>>" << "copy" << "" << "" << true;
+    QTest::newRow("a failed old command lets a tool run later")
+        << "alignment=x>> check_sjis>>" << "alignment" << "x" << "" << false;
+    QTest::newRow("tools take no argument") << "hankaku=1>>" << "" << "" << "" << false;
 }
 
 void TestGrammar::firstCommand()
@@ -104,6 +110,46 @@ void TestGrammar::longTextWithoutCommand()
         text += QStringLiteral("copy x> =");
     CommandScanner scanner(text, commandTable());
     QVERIFY(!scanner.next(0).has_value());
+}
+
+// The writer's tools stand after the 22 commands: any text without their keywords is scanned
+// exactly as the 22 alone would scan it.
+void TestGrammar::laterKeywordsChangeNoOldText()
+{
+    const auto all = commandTable();
+    QCOMPARE(all.size(), size_t(26));
+    const auto old = all.first(22);
+    QCOMPARE(old.back().keyword, QStringLiteral("command_list"));
+    const QStringList pieces{"copy", "cut", "print", "count_", "count_word", "count_all_lines",
+                             "check", "_sjis", "zen", "han", "kaku", "chars", "bk", "=", ">",
+                             ">>", " ", "\r\n", "a"};
+    QRandomGenerator random(23);
+    int withoutNewWords = 0;
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        const int n = random.bounded(1, 12);
+        for (int i = 0; i < n; ++i)
+            text += pieces[random.bounded(pieces.size())];
+        const bool newWords = text.contains(u"check_sjis") || text.contains(u"count_chars") ||
+                              text.contains(u"zenkaku") || text.contains(u"hankaku");
+        const QList<Found> before = scanAll(text, old);
+        const QList<Found> after = scanAll(text, all);
+        if (!newWords) {
+            ++withoutNewWords;
+            if (!(before == after))
+                QFAIL(qPrintable(QStringLiteral("changed: ") + text));
+        }
+        // With them, every offer of an old command is still made, in the same order.
+        QList<Found> oldOffers;
+        for (const Found& f : after)
+            if (!f.keyword.isEmpty() && std::any_of(old.begin(), old.end(), [&](const CommandSpec& c) {
+                    return c.keyword == f.keyword;
+                }))
+                oldOffers << f;
+        if (!(oldOffers == before))
+            QFAIL(qPrintable(QStringLiteral("old offers changed: ") + text));
+    }
+    QVERIFY(withoutNewWords > 1000);
 }
 
 QTEST_MAIN(TestGrammar)

@@ -153,26 +153,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
         QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<QString>("others");
+        const QString none = u"\nほかに保存できない文字はありません。"_qs;
         QTest::newRow("emoji") << u"ab\r\ncd😀"_qs << u"2 行目の文字「😀」(U+1F600)"_qs
-                               << qsizetype(6);
+                               << qsizetype(6) << none;
         QTest::newRow("accented letter")
-            << u"é"_qs << u"1 行目の文字「é」(U+00E9)"_qs << qsizetype(0);
+            << u"é"_qs << u"1 行目の文字「é」(U+00E9)"_qs << qsizetype(0) << none;
         QTest::newRow("Korean") << u"a\r\n\r\nx한"_qs << u"3 行目の文字「한」(U+D55C)"_qs
-                                << qsizetype(6);
+                                << qsizetype(6) << none;
         QTest::newRow("LF text, position as in the editor")
-            << u"a\nb\nc\u2603"_qs << u"3 行目の文字「☃」(U+2603)"_qs << qsizetype(7);
+            << u"a\nb\nc\u2603"_qs << u"3 行目の文字「☃」(U+2603)"_qs << qsizetype(7) << none;
         QTest::newRow("lone surrogate")
-            << u"x"_qs + QChar(0xD800) << u"(U+D800)"_qs << qsizetype(1);
+            << u"x"_qs + QChar(0xD800) << u"(U+D800)"_qs << qsizetype(1) << none;
         // An unreadable byte kept from the file, brought before "A" by an edit: 81 41 is "、".
         QTest::newRow("kept byte that would join its follower")
             << u"ok\r\n"_qs + QChar(0xF781) + u'A'
-            << u"2 行目の読めなかったバイト 0x81 は、後ろの文字「A」"_qs << qsizetype(4);
+            << u"2 行目の読めなかったバイト 0x81 は、後ろの文字「A」"_qs << qsizetype(4) << none;
+        // The first is named; the others are counted, also past the piece the writer stopped in.
+        QTest::newRow("more after the first")
+            << (u"é"_qs + QString(u"あ\r\n"_qs).repeated(40000) + u"😀x\u2603"_qs + QChar(0xF781) + u'A')
+            << u"1 行目の文字「é」(U+00E9)"_qs << qsizetype(0)
+            << u"\nほかにも保存できない文字が 3 個あります。一覧は check_sjis>> で表示できます。"_qs;
     }
     void unencodableRefused()
     {
         QFETCH(QString, text);
         QFETCH(QString, named);
         QFETCH(qsizetype, position);
+        QFETCH(QString, others);
         const QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("keep.txt"));
         const QByteArray old("old\r\n\x93\xFA");
@@ -182,6 +190,7 @@ private Q_SLOTS:
             QFAIL("written");
         } catch (const UnencodableError& e) {
             QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(others), qPrintable(e.message()));
             QCOMPARE(e.position(), position);
         }
         QCOMPARE(read(p), old);

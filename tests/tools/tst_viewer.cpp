@@ -18,7 +18,8 @@ const QStringList kKeywords{
     "paste",           "delete",      "save_timer", "backup_timer", "save_interval",
     "backup_interval", "cur_dir",     "bk",         "include",      "view_inc",
     "read_only",       "scan",        "print",      "count_word",   "count_all_words",
-    "count_all_lines", "command_list"};
+    "count_all_lines", "command_list", "check_sjis",   "count_chars",  "zenkaku",
+    "hankaku"};
 
 // Runs with the process in a folder of its own, as a user starting the program elsewhere.
 class CurrentFolder

@@ -1,0 +1,51 @@
+#include "command/WriterCommands.h"
+
+#include "command/CommandContext.h"
+#include "core/Cp932Audit.h"
+#include "core/WidthConversion.h"
+#include "core/WriterCounts.h"
+#include "document/DocumentGuard.h"
+#include "platform/RichEdit.h"
+
+namespace {
+
+CommandOutcome convertSelection(CommandContext& context, QString (*convert)(QStringView))
+{
+    context.guard.requireWritable();
+    context.textEdit.rewriteSelection(convert);
+    context.commandEdit.clearText();
+    return CommandOutcome::Ran;
+}
+
+} // namespace
+
+CommandOutcome runCheckSjis(CommandContext& context, const CommandCall&)
+{
+    const std::vector<AuditProblem> problems = auditCp932(context.textEdit.text());
+    context.commandEdit.clearText();
+    context.commandEdit.addLine(auditSummary(qsizetype(problems.size())));
+    if (!problems.empty()) {
+        context.core.ViewText = auditListing(problems);
+        context.result = CheckSjisResult;
+    }
+    return CommandOutcome::Ran;
+}
+
+CommandOutcome runCountChars(CommandContext& context, const CommandCall&)
+{
+    const QStringList lines = writerCountLines(countForWriter(context.textEdit.text()));
+    context.commandEdit.clearText();
+    for (const QString& line : lines)
+        context.commandEdit.addLine(line);
+    return CommandOutcome::Ran;
+}
+
+CommandOutcome runZenkaku(CommandContext& context, const CommandCall&)
+{
+    return convertSelection(context, toFullWidth);
+}
+
+CommandOutcome runHankaku(CommandContext& context, const CommandCall&)
+{
+    return convertSelection(context, toHalfWidth);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "command/CommandTypes.h"
+
+// The writer's tools as commands; the "ツール" menu runs the same handlers.
+CommandOutcome runCheckSjis(CommandContext&, const CommandCall&);
+CommandOutcome runCountChars(CommandContext&, const CommandCall&);
+CommandOutcome runZenkaku(CommandContext&, const CommandCall&);
+CommandOutcome runHankaku(CommandContext&, const CommandCall&);
+
+// The result code that shows the audit's list, kept in ViewText, in a new viewer.
+inline const QString CheckSjisResult = QStringLiteral("CHECK_SJIS_NEW_FORM");

@@ -1,0 +1,38 @@
+#include "app/TMainForm.h"
+
+#include "command/CommandContext.h"
+#include "command/WriterCommands.h"
+#include "document/DocumentGuard.h"
+
+namespace {
+
+// A tool from the menu does what its command does, reporting in the command editor.
+void runTool(TMainForm& form, CommandHandler tool)
+{
+    form.context().guard.requireLoaded();
+    CommandContext command(form.context());
+    tool(command, CommandCall{});
+    form.openViewerFor(command.result);
+}
+
+} // namespace
+
+void TMainForm::CheckSjisClick()
+{
+    runTool(*this, runCheckSjis);
+}
+
+void TMainForm::CountCharsClick()
+{
+    runTool(*this, runCountChars);
+}
+
+void TMainForm::ZenkakuClick()
+{
+    runTool(*this, runZenkaku);
+}
+
+void TMainForm::HankakuClick()
+{
+    runTool(*this, runHankaku);
+}

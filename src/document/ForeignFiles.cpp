@@ -1,0 +1,41 @@
+#include "document/ForeignFiles.h"
+
+#include "document/DocumentFile.h"
+#include "document/EncodingDetection.h"
+#include "platform/Dialogs.h"
+#include "platform/PlatformError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return std::nullopt;
+    // Most files are CP932 and tell so in their first bytes; only the others are read whole.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        if (ruledOutByStart(file.read(qint64(1) << 16)))
+            return std::nullopt;
+    }
+    // Read, not mapped: a file cut short by another program while mapped would end the
+    // program, and the document with it.
+    QByteArray bytes;
+    try {
+        bytes = readDocumentBytes(path);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    const ForeignEncoding encoding = detectForeignEncoding(bytes);
+    if (encoding == ForeignEncoding::None)
+        return std::nullopt;
+    const QString name = foreignEncodingName(encoding);
+    const QString question = QStringLiteral("%1 は %2 のファイルのようです。%2 として読み込みますか?")
+                                 .arg(info.fileName(), name);
+    if (dialogs.confirm(question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+        return std::nullopt;
+    return decodeForeign(encoding, bytes);
+}

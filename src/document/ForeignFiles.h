@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Dialogs;
+
+// A file plainly in another encoding (UTF-8, UTF-16, EUC-JP, ISO-2022-JP) is offered to be
+// read in it: the question "%s は %s のファイルのようです。%s として読み込みますか?". The text
+// ("\n" breaks) when the user answers はい; nullopt when the file is to be read as CP932, which
+// includes every file that cannot be opened (the CP932 reading reports that).
+std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path);
