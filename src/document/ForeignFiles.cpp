@@ -1,5 +1,6 @@
 #include "document/ForeignFiles.h"
 
+#include "core/Messages.h"
 #include "document/DocumentFile.h"
 #include "document/EncodingDetection.h"
 #include "platform/Dialogs.h"
@@ -17,8 +18,12 @@ std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        if (ruledOutByStart(file.read(qint64(1) << 16)))
+            return std::nullopt; // the load itself reports it
+        const QByteArray start = file.read(qint64(1) << 16);
+        // A failed read is the open's failure, whichever read meets it first.
+        if (file.error() != QFileDevice::NoError)
+            throw PlatformError(Messages::cannotOpen(path));
+        if (ruledOutByStart(start))
             return std::nullopt;
     }
     // Read, not mapped: a file cut short by another program while mapped would end the
