@@ -69,10 +69,17 @@ void TestProgramFolder::writableFolderIsFound()
 {
     QFETCH(QString, folder);
     QFETCH(bool, writable);
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+    // /proc lists the machine's processes, which come and go meanwhile: not counted.
+    const auto entries = [&] {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+        if (folder == u"/proc")
+            names.removeIf([](const QString& name) { return name.front().isDigit(); });
+        return names;
+    };
+    const QStringList before = entries();
     QCOMPARE(canCreateFilesIn(folder), writable);
     // The probe leaves nothing behind.
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(entries(), before);
 }
 
 void TestProgramFolder::userDataFolderFollowsXdg()
