@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "document/DocumentLoader.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 #include "tools/TNewForm.h"
@@ -36,6 +37,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     setGeometry(282, 140, 388, 428);
     if (!m_dialogs.parentWidget())
         m_dialogs.setParentWidget(this);
+    setSafetyCopyFolder(Folder.file(QStringLiteral("recovery/")));
 
     OpenDialog1.filters = {QStringLiteral("txt (*.txt)"), QStringLiteral("txt/html (*.txt *.html *.htm)"),
                            QStringLiteral("all (*)")};

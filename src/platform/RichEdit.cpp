@@ -31,10 +31,12 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        invalidate();
-        trackLongLines(position, added);
-    });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                invalidate();
+                trackLongLines(position, added);
+                reportEdit(position, removed, added);
+            });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
 
     // A width change lays out no line yet gives each one a layout; scrolling lays out every
@@ -473,4 +475,42 @@ void RichEdit::mousePressEvent(QMouseEvent* event)
     if (onMouseDown)
         onMouseDown(event);
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void RichEdit::setReportsEdits(bool on)
+{
+    m_reportsEdits = on;
+    m_reportedBlocks = document()->blockCount();
+}
+
+void RichEdit::reportEdit(int position, int removed, int added)
+{
+    const QTextDocument* doc = document();
+    const int blocks = doc->blockCount();
+    if (!m_reportsEdits || m_loading) {
+        m_reportedBlocks = blocks;
+        return;
+    }
+    // A change that reaches the end counts the document's closing separator, which is no text,
+    // on both sides.
+    const int over = position + added - (doc->characterCount() - 1);
+    if (over > 0) {
+        added -= over;
+        removed -= over;
+    }
+    QString inserted;
+    if (added > 0) {
+        QTextCursor c(const_cast<QTextDocument*>(doc));
+        c.setPosition(position);
+        c.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = c.selectedText();
+    }
+    // Each removed break counted 1 in the document and counts 2 here; how many there were
+    // shows in the number of lines.
+    const qsizetype addedBreaks = inserted.count(QChar::ParagraphSeparator);
+    const qsizetype removedBreaks = m_reportedBlocks - blocks + addedBreaks;
+    m_reportedBlocks = blocks;
+    if (addedBreaks > 0)
+        inserted.replace(QChar::ParagraphSeparator, kBreak);
+    Q_EMIT edited(toEditorPosition(position), removed + removedBreaks, inserted);
 }

@@ -88,7 +88,7 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
 
     int sawOff = 0;
     int sawOn = 0;
-    int copiesLeft = 0;
+    int temporaries = 0;
     for (int run = 0; run < kills; ++run) {
         QVERIFY2(
             killWriterAtRandom([&](int i) { writeVersion(form, path, i % 2 == 0); }, writeUs * 3),
@@ -101,15 +101,17 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
             ++sawOn;
         else
             QFAIL(qPrintable(u"torn settings after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
-        // A copy left under a temporary name must hold a whole version.
-        const LeftCopies copies = removeLeftCopies(path, {on, off});
-        QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
-        copiesLeft += copies.whole;
-        QCOMPARE(folderEntries(dir.path()), files);
+        const Leftovers left = leftoversBeside(path, {on, off}, files);
+        QVERIFY2(left.strangers.isEmpty() && left.wholeCopies == 0 && left.tornCopies.isEmpty(),
+                 qPrintable(folderEntries(dir.path()).join(u", ")));
+        temporaries += left.temporaries;
     }
+    // The next write takes away a temporary the last kill left.
+    writeVersion(form, path, false);
+    QCOMPARE(folderEntries(dir.path()), files);
     qInfo("%d kills at up to %lld us, torn: 0, left: %d with wrap off, %d with wrap on, "
-          "whole copies left beside it: %d",
-          kills, qlonglong(writeUs * 3), sawOff, sawOn, copiesLeft);
+          "temporaries left by a kill: %d, left after the next write: 0",
+          kills, qlonglong(writeUs * 3), sawOff, sawOn, temporaries);
 }
 
 int main(int argc, char** argv)
