@@ -1,5 +1,6 @@
 #include "document/CrashJournal.h"
 
+#include "core/Messages.h"
 #include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
 #include "platform/PlatformError.h"
@@ -18,11 +19,6 @@ namespace {
 
 // Every journal of this process, for the writes of document files they depend on.
 QList<CrashJournal*> s_journals;
-
-QString cannotWrite(const QString& path)
-{
-    return QStringLiteral("%1 に書き込めません").arg(path);
-}
 
 qint64 now()
 {
@@ -260,7 +256,7 @@ void CrashJournal::writerFailing(bool failing)
         return;
     m_reported = true;
     // Never from inside a change of the editor: the one told may open a box.
-    const QString message = cannotWrite(m_writer ? m_writer->path() : m_folder);
+    const QString message = Messages::cannotWrite(m_writer ? m_writer->path() : m_folder);
     QMetaObject::invokeMethod(
         this, [this, message] { Q_EMIT failed(message); }, Qt::QueuedConnection);
 }
