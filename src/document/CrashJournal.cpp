@@ -47,6 +47,16 @@ CrashJournal::~CrashJournal()
     m_writer.reset(); // writes what is still waiting
 }
 
+CrashJournal::Pause::Pause(CrashJournal& journal) : m_journal(journal)
+{
+    m_journal.m_edit.setReportsEdits(false);
+}
+
+CrashJournal::Pause::~Pause()
+{
+    m_journal.m_edit.setReportsEdits(true);
+}
+
 QString CrashJournal::journalPath() const
 {
     return m_writer ? m_writer->path() : QString();

@@ -50,6 +50,18 @@ public:
     // journal removed, and the PlatformError goes on.
     void restore(LeftJournal left);
 
+    // While one lives, the editor's changes are not journalled: for a change that is followed
+    // by startClean whatever happens, such as reading a file into the editor.
+    class Pause
+    {
+    public:
+        explicit Pause(CrashJournal& journal);
+        ~Pause();
+
+    private:
+        CrashJournal& m_journal;
+    };
+
     bool isActive() const { return m_writer != nullptr; }
     QString journalPath() const;
     // Returns once every change so far is on disk (or its write has failed).

@@ -36,7 +36,13 @@ void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
     if (!Loader->loadsInSteps(path)) {
-        documentLoaded(path, loadDocumentFile(*TextEdit, path));
+        qsizetype invalidBytes = 0;
+        {
+            // The journal starts over from the file once it is in.
+            const CrashJournal::Pause pause(*Journal);
+            invalidBytes = loadDocumentFile(*TextEdit, path);
+        }
+        documentLoaded(path, invalidBytes);
         return;
     }
     // A print lays the live document out again after every change.

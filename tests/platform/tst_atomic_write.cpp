@@ -128,6 +128,7 @@ int asNobody(const std::function<bool()>& f)
 void TestAtomicWrite::init()
 {
     QVERIFY(m_dir.isValid() && m_spare.isValid());
+    QDir(path(u"open"_qs)).removeRecursively();
     for (const QString& name : folderEntries(m_dir.path()))
         QFile::remove(path(name));
     // Others may pass through (for the rows run as another user), not create.
