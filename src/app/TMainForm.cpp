@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "core/Messages.h"
+#include "document/CrashJournal.h"
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
 #include "platform/AtomicWrite.h"

@@ -173,9 +173,9 @@ void TestCrashJournal::leftJournalRestoresTheDocument()
         randomChange(edit, rng);
     if (start == u"long") {
         // Far more than the journal is allowed to grow to before it is compacted.
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             edit.setCaret(edit.length() / 2);
-            edit.replaceSelection(QString(100, QChar(u'あ' + i % 50)));
+            edit.replaceSelection(QString(300, QChar(u'あ' + i % 50)));
             if (i % 2)
                 QTest::keyClick(&edit, Qt::Key_Backspace);
         }

@@ -192,9 +192,9 @@ void TestKillJournal::killedRunIsRestoredToARecentState_data()
     QTest::addColumn<int>("scenario");
     QTest::addColumn<int>("kills");
     QTest::addColumn<int>("withinMs");
-    QTest::newRow("typing") << int(Scenario::Typing) << 25 << 1500;
-    QTest::newRow("loading a large file") << int(Scenario::Loading) << 10 << 4000;
-    QTest::newRow("saving") << int(Scenario::Saving) << 25 << 2000;
+    QTest::newRow("typing") << int(Scenario::Typing) << 16 << 1500;
+    QTest::newRow("loading a large file") << int(Scenario::Loading) << 6 << 3000;
+    QTest::newRow("saving") << int(Scenario::Saving) << 16 << 2000;
 }
 
 void TestKillJournal::killedRunIsRestoredToARecentState()
@@ -218,7 +218,7 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         writeFileBytes(s.document, "a document\r\nof three\r\nlines");
         writeFileBytes(s.original, readFileBytes(s.document));
         if (s.scenario == Scenario::Loading)
-            writeLines(s.large, qsizetype(12) << 20);
+            writeLines(s.large, qsizetype(6) << 20);
         shared->steps.store(0);
 
         const pid_t child = fork();

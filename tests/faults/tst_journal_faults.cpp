@@ -1,4 +1,5 @@
 #include "FaultInjector.h"
+#include "MainFormFixture.h"
 #include "TestFiles.h"
 #include "document/CrashJournal.h"
 #include "document/JournalRecovery.h"
@@ -21,6 +22,7 @@ class TestJournalFaults : public QObject
 private Q_SLOTS:
     void failingJournalIsReportedOnceAndCatchesUp_data();
     void failingJournalIsReportedOnceAndCatchesUp();
+    void mainWindowShowsTheFailureOnce();
 };
 
 void TestJournalFaults::failingJournalIsReportedOnceAndCatchesUp_data()
@@ -88,6 +90,29 @@ void TestJournalFaults::failingJournalIsReportedOnceAndCatchesUp()
     }
     // Nothing but the journal and its lock: no temporary left behind.
     QCOMPARE(folderEntries(recovery).size(), qsizetype(2));
+}
+
+// As the user sees it: one error box while typing goes on, and the restore at the next start
+// brings back all of it.
+void TestJournalFaults::mainWindowShowsTheFailureOnce()
+{
+    MainFormFixture f;
+    const QString recovery = f.folder() + u"recovery/"_qs;
+    const long hits = injectFault({u"create"_qs, u"EACCES"_qs}, recovery, [&] {
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClicks(&f.text(), u"入力 "_qs);
+            QCoreApplication::processEvents();
+        }
+    });
+    QVERIFY2(hits > 0, "no fault was injected");
+    QCOMPARE(f.dialogs().errors(), QStringList{recovery + u" に書き込めません"_qs});
+    QTest::keyClicks(&f.text(), u"end"_qs);
+    CrashJournal::of(f.text())->waitUntilWritten();
+    const QString text = f.document();
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QCOMPARE(f.document(), text);
 }
 
 int main(int argc, char** argv)
