@@ -472,6 +472,7 @@ void RichEdit::setReportsEdits(bool on)
 {
     m_reportsEdits = on;
     m_reportedBlocks = document()->blockCount();
+    m_reportedLength = length();
 }
 
 void RichEdit::reportEdit(int position, int removed, int added)
@@ -480,6 +481,7 @@ void RichEdit::reportEdit(int position, int removed, int added)
     const int blocks = doc->blockCount();
     if (!m_reportsEdits || m_loading) {
         m_reportedBlocks = blocks;
+        m_reportedLength = length();
         return;
     }
     // A change that reaches the end counts the document's closing separator, which is no text,
@@ -503,5 +505,9 @@ void RichEdit::reportEdit(int position, int removed, int added)
     m_reportedBlocks = blocks;
     if (addedBreaks > 0)
         inserted.replace(QChar::ParagraphSeparator, kBreak);
-    Q_EMIT edited(toEditorPosition(position), removed + removedBreaks, inserted);
+    const qsizetype at = toEditorPosition(position);
+    // Emptying the document counts its closing separator as removed too.
+    const qsizetype gone = std::min<qsizetype>(removed + removedBreaks, m_reportedLength - at);
+    m_reportedLength = length();
+    Q_EMIT edited(at, gone, inserted);
 }

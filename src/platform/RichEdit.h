@@ -171,4 +171,5 @@ private:
     int m_lastScroll = 0;
     bool m_reportsEdits = false;
     int m_reportedBlocks = 1;
+    qsizetype m_reportedLength = 0; // the length the last report left
 };
