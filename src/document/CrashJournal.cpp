@@ -237,7 +237,8 @@ void CrashJournal::edited(qsizetype position, qsizetype removed, const QString& 
 
 void CrashJournal::caretMoved()
 {
-    if (!m_writer)
+    // A file loading moves the caret in text the journal does not hold.
+    if (!m_writer || m_edit.isLoading())
         return;
     JournalWriter::Item item{JournalWriter::Item::Kind::Caret};
     item.caret = m_edit.toEditorPosition(m_edit.textCursor().position());
