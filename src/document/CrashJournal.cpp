@@ -99,7 +99,7 @@ void CrashJournal::noteWriting(const QString& path, const QByteArray& hash)
             canonical = QFileInfo(path).canonicalFilePath();
         if (canonical.isEmpty() || canonical != journal->m_canonicalBase)
             continue;
-        JournalWriter::Item item{JournalWriter::Item::Kind::Mark};
+        JournalWriter::Item item(JournalWriter::Item::Kind::Mark);
         item.mark = {path, hash};
         journal->m_writer->post(std::move(item));
         journal->m_writer->waitUntilWritten();
@@ -188,11 +188,11 @@ bool CrashJournal::activate()
         return false;
     }
     adopt(std::move(lock), JournalContents());
-    JournalWriter::Item name{JournalWriter::Item::Kind::Name};
+    JournalWriter::Item name(JournalWriter::Item::Kind::Name);
     name.text = m_writtenName = m_fileName();
     m_writer->post(std::move(name));
     if (m_fileBase) {
-        JournalWriter::Item base{JournalWriter::Item::Kind::FileBase};
+        JournalWriter::Item base(JournalWriter::Item::Kind::FileBase);
         base.ref = *m_fileBase;
         // Changed since it was written: the writer finds out, and the text itself is taken.
         struct stat st;
@@ -203,7 +203,7 @@ bool CrashJournal::activate()
         base.timeMs = now();
         m_writer->post(std::move(base));
     } else {
-        JournalWriter::Item base{JournalWriter::Item::Kind::TextBase};
+        JournalWriter::Item base(JournalWriter::Item::Kind::TextBase);
         base.text = m_baseIsStale ? m_edit.text() : m_textBase;
         base.timeMs = now();
         m_writer->post(std::move(base));
@@ -225,11 +225,11 @@ void CrashJournal::edited(qsizetype position, qsizetype removed, const QString& 
         }
     }
     if (const QString name = m_fileName(); name != m_writtenName) {
-        JournalWriter::Item item{JournalWriter::Item::Kind::Name};
+        JournalWriter::Item item(JournalWriter::Item::Kind::Name);
         item.text = m_writtenName = name;
         m_writer->post(std::move(item), false);
     }
-    JournalWriter::Item item{JournalWriter::Item::Kind::Edit};
+    JournalWriter::Item item(JournalWriter::Item::Kind::Edit);
     item.edit = {position, removed, inserted};
     item.timeMs = now();
     m_writer->post(std::move(item));
@@ -240,7 +240,7 @@ void CrashJournal::caretMoved()
     // A file loading moves the caret in text the journal does not hold.
     if (!m_writer || m_edit.isLoading())
         return;
-    JournalWriter::Item item{JournalWriter::Item::Kind::Caret};
+    JournalWriter::Item item(JournalWriter::Item::Kind::Caret);
     item.caret = m_edit.toEditorPosition(m_edit.textCursor().position());
     m_writer->post(std::move(item), false);
 }
@@ -250,7 +250,7 @@ void CrashJournal::postText()
 {
     if (!m_writer)
         return;
-    JournalWriter::Item item{JournalWriter::Item::Kind::TextBase};
+    JournalWriter::Item item(JournalWriter::Item::Kind::TextBase);
     item.text = m_edit.text();
     item.timeMs = now();
     m_writer->post(std::move(item));

@@ -18,7 +18,9 @@ class JournalWriter
 public:
     struct Item
     {
-        enum class Kind { Name, FileBase, TextBase, Edit, Caret, Mark } kind;
+        enum class Kind { Name, FileBase, TextBase, Edit, Caret, Mark };
+        explicit Item(Kind k) : kind(k) {}
+        Kind kind;
         QString text;         // Name: the file name; TextBase: the text
         JournalFileRef ref;   // FileBase; without a hash, it is taken here from the file
         JournalMark mark;     // Mark
