@@ -1,12 +1,12 @@
 #pragma once
 
+#include "document/JournalFiles.h"
 #include "document/JournalFormat.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
-class JournalLock;
 class RichEdit;
 
 // A journal left by a run that ended without a confirmed quit, locked now by this run.

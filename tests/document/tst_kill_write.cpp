@@ -120,3 +120,6 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
           "temporaries left %d, safety copies left %d; left after the next write: 0",
           kills, qlonglong(writeUs * 3), sawOld, sawNew, sawTorn, temporaries, copies);
 }
+
+QTEST_GUILESS_MAIN(TestKillWrite)
+#include "tst_kill_write.moc"
