@@ -29,8 +29,7 @@ qint64 now()
 
 CrashJournal::CrashJournal(RichEdit& edit, const QString& folder,
                            std::function<QString()> fileName, QObject* parent)
-    : QObject(parent), m_edit(edit), m_editAlive(&edit), m_folder(folder),
-      m_fileName(std::move(fileName))
+    : QObject(parent), m_edit(edit), m_folder(folder), m_fileName(std::move(fileName))
 {
     m_textBase = m_edit.text();
     s_journals.append(this);
@@ -41,9 +40,8 @@ CrashJournal::CrashJournal(RichEdit& edit, const QString& folder,
 
 CrashJournal::~CrashJournal()
 {
+    // The editor is not touched: it may be going already, with the journal as its child.
     s_journals.removeOne(this);
-    if (m_editAlive) // not when the journal goes with the editor
-        m_edit.setReportsEdits(false);
     m_writer.reset(); // writes what is still waiting
 }
 

@@ -3,7 +3,6 @@
 #include "document/JournalFormat.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -80,7 +79,6 @@ private:
     void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
 
     RichEdit& m_edit;
-    QPointer<RichEdit> m_editAlive;
     const QString m_folder;
     std::function<QString()> m_fileName;
     std::optional<JournalFileRef> m_fileBase; // else m_textBase

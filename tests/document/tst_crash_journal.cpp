@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "Typing.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
 #include "document/JournalFiles.h"
@@ -46,7 +47,7 @@ void randomChange(RichEdit& edit, QRandomGenerator& rng)
     switch (rng.bounded(12)) {
     case 0:
     case 1:
-        QTest::keyClicks(&edit, QString(texts[rng.bounded(int(texts.size()))]).remove(u'\r').remove(u'\n'));
+        typeText(&edit, QString(texts[rng.bounded(int(texts.size()))]).remove(u'\r').remove(u'\n'));
         break;
     case 2:
         QTest::keyClick(&edit, Qt::Key_Return);

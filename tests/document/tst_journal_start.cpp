@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "Typing.h"
 #include "document/CrashJournal.h"
 #include "document/JournalFiles.h"
 
@@ -68,7 +69,7 @@ void TestJournalStart::leftJournalIsOffered()
     if (named)
         f.form().openDocument(path);
     f.text().setCaret(5);
-    QTest::keyClicks(&f.text(), u"入力"_qs);
+    typeText(&f.text(), u"入力"_qs);
     QTest::keyClick(&f.text(), Qt::Key_Return);
     const QString text = f.document();
     const qsizetype caret = f.text().selStart();
@@ -97,7 +98,7 @@ void TestJournalStart::leftJournalIsOffered()
         QVERIFY(f.text().isModified());
         QCOMPARE(f.text().selStart(), caret);
         // The restored journal goes on: typing more and ending again offers all of it.
-        QTest::keyClicks(&f.text(), u"続き"_qs);
+        typeText(&f.text(), u"続き"_qs);
         const QString more = f.document();
         settle(f);
         f.dialogs().clear();

@@ -1,4 +1,5 @@
 #include "KillWriter.h"
+#include "Typing.h"
 #include "TestFiles.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
@@ -81,7 +82,7 @@ void typeStep(RichEdit& edit, QRandomGenerator& rng)
         edit.setCaret(qsizetype(rng.bounded(int(std::min<qsizetype>(edit.length() + 1, 1 << 30)))));
         break;
     default:
-        QTest::keyClicks(&edit, QString(QChar(rng.bounded(2) ? u'あ' + rng.bounded(80) : u'a' + rng.bounded(26))));
+        typeText(&edit, QString(QChar(rng.bounded(2) ? u'あ' + rng.bounded(80) : u'a' + rng.bounded(26))));
         break;
     }
 }

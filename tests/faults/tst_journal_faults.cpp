@@ -1,4 +1,5 @@
 #include "FaultInjector.h"
+#include "Typing.h"
 #include "MainFormFixture.h"
 #include "TestFiles.h"
 #include "document/CrashJournal.h"
@@ -100,7 +101,7 @@ void TestJournalFaults::mainWindowShowsTheFailureOnce()
     const QString recovery = f.folder() + u"recovery/"_qs;
     const long hits = injectFault({u"create"_qs, u"EACCES"_qs}, recovery, [&] {
         for (int i = 0; i < 20; ++i) {
-            QTest::keyClicks(&f.text(), u"入力 "_qs);
+            typeText(&f.text(), u"入力 "_qs);
             QCoreApplication::processEvents();
         }
     });
