@@ -211,8 +211,8 @@ void JournalWriter::process(std::vector<Item>& items)
     if (records.isEmpty() || m_waitingForText || !m_contents.hasBase)
         return;
     const bool ok = writeOut(records);
-    if (ok != !m_isFailing)
-        return;
+    if (ok == !m_isFailing)
+        return; // no news
     m_isFailing = !ok;
     m_failing(m_isFailing);
 }

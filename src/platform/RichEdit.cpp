@@ -475,39 +475,30 @@ void RichEdit::setReportsEdits(bool on)
     m_reportedLength = length();
 }
 
-void RichEdit::reportEdit(int position, int removed, int added)
+void RichEdit::reportEdit(int position, int, int added)
 {
     const QTextDocument* doc = document();
-    const int blocks = doc->blockCount();
+    m_reportedBlocks = doc->blockCount();
     if (!m_reportsEdits || m_loading) {
-        m_reportedBlocks = blocks;
         m_reportedLength = length();
         return;
     }
-    // A change that reaches the end counts the document's closing separator, which is no text,
-    // on both sides.
-    const int over = position + added - (doc->characterCount() - 1);
-    if (over > 0) {
-        added -= over;
-        removed -= over;
-    }
+    // Qt's counts are not the change itself: emptying the document reports the removal after
+    // the new closing separator, and a change reaching the end counts that separator. The
+    // new text is the added range within the text; what went follows from the lengths.
+    added = std::min(added, doc->characterCount() - 1 - position);
     QString inserted;
     if (added > 0) {
         QTextCursor c(const_cast<QTextDocument*>(doc));
         c.setPosition(position);
         c.setPosition(position + added, QTextCursor::KeepAnchor);
         inserted = c.selectedText();
-    }
-    // Each removed break counted 1 in the document and counts 2 here; how many there were
-    // shows in the number of lines.
-    const qsizetype addedBreaks = inserted.count(QChar::ParagraphSeparator);
-    const qsizetype removedBreaks = m_reportedBlocks - blocks + addedBreaks;
-    m_reportedBlocks = blocks;
-    if (addedBreaks > 0)
         inserted.replace(QChar::ParagraphSeparator, kBreak);
-    const qsizetype at = toEditorPosition(position);
-    // Emptying the document counts its closing separator as removed too.
-    const qsizetype gone = std::min<qsizetype>(removed + removedBreaks, m_reportedLength - at);
-    m_reportedLength = length();
-    Q_EMIT edited(at, gone, inserted);
+    }
+    const qsizetype now = length();
+    const qsizetype gone = m_reportedLength - now + inserted.size();
+    m_reportedLength = now;
+    if (gone == 0 && inserted.isEmpty())
+        return;
+    Q_EMIT edited(toEditorPosition(position), std::max<qsizetype>(gone, 0), inserted);
 }

@@ -38,13 +38,14 @@ private:
 
 namespace {
 
-// One change of the kinds a user or a command makes.
-void randomChange(RichEdit& edit, QRandomGenerator& rng)
+// One change of the kinds a user or a command makes; returns which kind.
+int randomChange(RichEdit& edit, QRandomGenerator& rng)
 {
     const auto randomPosition = [&] { return qsizetype(rng.bounded(int(edit.length() + 1))); };
     static const QStringList texts = {u"a"_qs, u"かな"_qs, u"x\r\ny"_qs, u"\r\n"_qs, QString(),
                                       u"長い行の途中に入る文"_qs};
-    switch (rng.bounded(12)) {
+    const int kind = int(rng.bounded(12));
+    switch (kind) {
     case 0:
     case 1:
         typeText(&edit, QString(texts[rng.bounded(int(texts.size()))]).remove(u'\r').remove(u'\n'));
@@ -95,6 +96,7 @@ void randomChange(RichEdit& edit, QRandomGenerator& rng)
             edit.setCaret(randomPosition());
         break;
     }
+    return kind;
 }
 
 // Takes the journals left in folder and restores the first into a new editor.
@@ -137,9 +139,12 @@ void TestCrashJournal::everyChangeIsReported()
             });
     QRandomGenerator rng(11);
     for (int step = 0; step < 1500; ++step) {
-        randomChange(edit, rng);
-        QVERIFY2(fits, qPrintable(u"step %1"_qs.arg(step)));
-        QCOMPARE(shadow, edit.text());
+        const QString before = edit.text();
+        const int kind = randomChange(edit, rng);
+        const QString where = u"step %1, change of kind %2 on \"%3\""_qs.arg(step).arg(kind).arg(before);
+        QVERIFY2(fits, qPrintable(where));
+        QVERIFY2(shadow == edit.text(), qPrintable(where + u" gave \""_qs + edit.text() +
+                                                  u"\", reported \""_qs + shadow + u'"'));
     }
 }
 
