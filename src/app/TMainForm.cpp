@@ -1,8 +1,10 @@
 #include "app/TMainForm.h"
 
 #include "core/Messages.h"
+#include "document/CrashJournal.h"
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 #include "tools/TNewForm.h"
@@ -33,6 +35,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     setGeometry(282, 140, 388, 428);
     if (!m_dialogs.parentWidget())
         m_dialogs.setParentWidget(this);
+    setSafetyCopyFolder(Folder.file(QStringLiteral("recovery/")));
 
     Remembered.OpenDialog1.filters = {QStringLiteral("txt (*.txt)"),
                                       QStringLiteral("txt/html (*.txt *.html *.htm)"),
@@ -47,16 +50,21 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     m_guard = std::make_unique<DocumentGuard>(*TextEdit);
     m_context.reset(new EditorContext{State, Core, *TextEdit, *CommandEdit, *SaveTimer, *BackupTimer,
                                       Folder, m_dialogs, Remembered, *m_guard});
+    createJournal();
     createLoader();
     createMainMenu();
     createPopupMenus();
     run([this] { FormCreate(); });
     createToolWindows();
+    offerRecovery();
 }
 
 TMainForm::~TMainForm()
 {
     Loader->cancel();
+    // Before the editor and the state it reads from go; the journal stays on disk.
+    delete Journal;
+    Journal = nullptr;
     if (m_dialogs.parentWidget() == this)
         m_dialogs.setParentWidget(nullptr);
 }
@@ -161,8 +169,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
     bool mayClose = false;
     run([&] { mayClose = FormClose(); });
     if (mayClose) {
-        // The window goes, and a load still running with it.
+        // The window goes, and a load still running with it; what was not saved is let go.
         Loader->cancel();
+        Journal->discard();
         event->accept();
     } else {
         event->ignore();

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class CrashJournal;
 class DocumentGuard;
 class DocumentLoader;
 class QAction;
@@ -62,6 +63,9 @@ public:
     QTimer* BackupTimer = nullptr;
     // Large files load in steps; the bar in the tool bar shows how far while they do.
     DocumentLoader* Loader = nullptr;
+    // Journals the text editor's unsaved changes, offered back after a run that ended without
+    // a confirmed quit.
+    CrashJournal* Journal = nullptr;
     QProgressBar* LoadProgress = nullptr;
     // Shown while lines over RichEdit::kLongLine make the text editor wrap against its setting.
     QLabel* LongLineNotice = nullptr;
@@ -122,6 +126,7 @@ public:
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
     void documentLoaded(const QString& path, qsizetype invalidBytes); // once it is in
+    void offerRecovery();                   // document/JournalHandlers, at start
     // The file named on the command line: opened as "読込" would, errors shown in the guard.
     void openAtStart(const QString& path);
     void SaveButtonClick();
@@ -186,6 +191,7 @@ private:
     void createPopupMenus(); // app/MainMenus
     void createToolWindows();
     void createLoader();     // document/FileHandlers
+    void createJournal();    // document/JournalHandlers
     // Runs a handler inside the error guard.
     template <typename F> void run(F&& handler);
     QAction* addItem(QMenu* menu, const QString& caption, const char* name,

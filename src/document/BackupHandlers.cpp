@@ -14,7 +14,7 @@ void TMainForm::SaveTimerTimer()
     const QString path = Core.FileName;
     // The file is rewritten at every tick, changed or not; a failed write leaves the
     // document counted as unsaved.
-    if (m_saveTicks.write(path, [&] { writeDocumentFile(path, TextEdit->text()); }))
+    if (m_saveTicks.write(path, [&] { writeEditorText(*TextEdit, path, DocumentWrite::Save); }))
         TextEdit->setModified(false);
 }
 

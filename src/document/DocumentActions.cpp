@@ -2,6 +2,7 @@
 
 #include "core/EditorContext.h"
 #include "core/Messages.h"
+#include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
@@ -23,6 +24,14 @@ Dialogs::Answer askSave(EditorContext& context, Dialogs::Buttons buttons)
     return context.dialogs.confirm(Messages::ModifiedQuestion, buttons);
 }
 
+// The editor is empty now, as after a start: its journal so far goes.
+void emptied(RichEdit& text)
+{
+    text.clearText();
+    if (CrashJournal* journal = CrashJournal::of(text))
+        journal->startClean();
+}
+
 } // namespace
 
 std::optional<QString> saveUnderChosenName(EditorContext& context)
@@ -34,7 +43,7 @@ std::optional<QString> saveUnderChosenName(EditorContext& context)
     request.fileName = *path;
     if (QFileInfo::exists(*path) && !askOverwrite(context.dialogs))
         return std::nullopt;
-    writeEditorDocument(context.textEdit, *path);
+    writeEditorDocument(context.textEdit, *path, DocumentWrite::Save);
     return path;
 }
 
@@ -50,27 +59,27 @@ void newDocument(EditorContext& context)
         switch (askSave(context, Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes:
             if (saveUnderChosenName(context))
-                text.clearText();
+                emptied(text);
             break;
         case Dialogs::Answer::No:
-            text.clearText();
+            emptied(text);
             break;
         case Dialogs::Answer::Cancel:
             break;
         }
     } else if (!modified) {
-        text.clearText();
+        emptied(text);
         core.FileName = KorvanCore::Untitled;
     } else {
         switch (askSave(context, Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes:
-            writeEditorDocument(text, core.FileName);
+            writeEditorDocument(text, core.FileName, DocumentWrite::Save);
             core.FileName = KorvanCore::Untitled;
-            text.clearText();
+            emptied(text);
             break;
         case Dialogs::Answer::No:
             core.FileName = KorvanCore::Untitled;
-            text.clearText();
+            emptied(text);
             break;
         case Dialogs::Answer::Cancel:
             break;
@@ -83,7 +92,7 @@ bool saveDocument(EditorContext& context)
     context.guard.requireLoaded();
     if (context.core.isUntitled())
         return saveDocumentAs(context);
-    writeEditorDocument(context.textEdit, context.core.FileName);
+    writeEditorDocument(context.textEdit, context.core.FileName, DocumentWrite::Save);
     context.textEdit.setModified(false);
     return false;
 }
@@ -113,7 +122,7 @@ bool saveBeforeExit(EditorContext& context)
             return false;
         context.core.FileName = *path;
     } else {
-        writeEditorDocument(text, context.core.FileName);
+        writeEditorDocument(text, context.core.FileName, DocumentWrite::Save);
     }
     text.setModified(false);
     return true;

@@ -1,12 +1,14 @@
 #include "document/DocumentFile.h"
 
 #include "core/Messages.h"
+#include "document/CrashJournal.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -244,7 +246,11 @@ qsizetype documentPieceEnd(QByteArrayView bytes, qsizetype from, qsizetype size)
 
 qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
 {
-    const QByteArray bytes = readDocumentBytes(path);
+    return loadDocumentBytes(edit, readDocumentBytes(path));
+}
+
+qsizetype loadDocumentBytes(RichEdit& edit, const QByteArray& bytes)
+{
     if (bytes.startsWith("{\\rtf")) {
         if (const std::optional<RtfDocument> rtf = readRtf(bytes)) {
             loadRtf(edit, *rtf);
@@ -256,22 +262,43 @@ qsizetype loadDocumentFile(RichEdit& edit, const QString& path)
     return decoded.invalidBytes;
 }
 
-void writeDocumentFile(const QString& path, const QString& text)
+QByteArray writeDocumentFile(const QString& path, const QString& text)
 {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray buffer;
     forEachPiece(text, [&](qsizetype from, QStringView piece) {
-        if (const Cp932::Encoded e = Cp932::encode(piece); e.badIndex >= 0)
+        const Cp932::Encoded e = Cp932::encode(piece);
+        if (e.badIndex >= 0)
             throwUnencodable(text, from + e.badIndex, e.joinsNext);
+        hash.addData(withCrLf(e.bytes, buffer));
     });
+    const QByteArray sha1 = hash.result();
+    CrashJournal::noteWriting(path, sha1);
 
     // Also when only the folder flush failed: the user must not take the file as saved.
-    if (!writeFileAtomically(path, [&](QFileDevice& file) { return writeEncoded(file, text); }))
-        throw PlatformError(cannotWrite(path));
+    QString keptCopy;
+    if (!writeFileAtomically(
+            path, [&](QFileDevice& file) { return writeEncoded(file, text); }, &keptCopy)) {
+        if (keptCopy.isEmpty())
+            throw PlatformError(cannotWrite(path));
+        throw PlatformError(cannotWrite(path) +
+                            QStringLiteral("\n元の内容は %1 に残っています。").arg(keptCopy));
+    }
+    return sha1;
 }
 
-void writeEditorDocument(RichEdit& edit, const QString& path)
+void writeEditorText(RichEdit& edit, const QString& path, DocumentWrite kind)
+{
+    const QByteArray hash = writeDocumentFile(path, edit.text());
+    if (kind == DocumentWrite::Save)
+        if (CrashJournal* journal = CrashJournal::of(edit))
+            journal->startClean(path, hash);
+}
+
+void writeEditorDocument(RichEdit& edit, const QString& path, DocumentWrite kind)
 {
     try {
-        writeDocumentFile(path, edit.text());
+        writeEditorText(edit, path, kind);
     } catch (const UnencodableError& e) {
         edit.setCaret(e.position());
         edit.setFocus();

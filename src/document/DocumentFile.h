@@ -28,6 +28,8 @@ private:
 // cleared. Throws PlatformError "ファイル %s は開けません" when the file cannot be read.
 // Returns how many bytes were not CP932 (kept, and written back unchanged).
 qsizetype loadDocumentFile(RichEdit& edit, const QString& path);
+// The same with the file's bytes read already.
+qsizetype loadDocumentBytes(RichEdit& edit, const QByteArray& bytes);
 
 // The pieces of loadDocumentFile, for loading in steps on another thread.
 
@@ -48,9 +50,18 @@ qsizetype documentPieceEnd(QByteArrayView bytes, qsizetype from, qsizetype size)
 
 // Writes text (CR LF or LF breaks) to path as CP932 with CR LF breaks, atomically: the old
 // file stays as it was unless the new one is complete. Throws UnencodableError before
-// touching anything, or PlatformError "%s に書き込めません" with the path.
-void writeDocumentFile(const QString& path, const QString& text);
+// touching anything, or PlatformError "%s に書き込めません" with the path. A crash journal that
+// starts from the file at path notes the write first. Returns the SHA-1 of the bytes written.
+QByteArray writeDocumentFile(const QString& path, const QString& text);
 
-// Writes the editor's text to path as writeDocumentFile does; when a character cannot be
-// encoded, the caret is put on it before the error goes on.
-void writeEditorDocument(RichEdit& edit, const QString& path);
+// What a write of the editor's text is to the document: its file now (save, save as, exit,
+// autosave), or a copy elsewhere (backups), which leaves the document unsaved.
+enum class DocumentWrite { Copy, Save };
+
+// Writes the editor's text to path as writeDocumentFile does; a save starts the editor's crash
+// journal over.
+void writeEditorText(RichEdit& edit, const QString& path, DocumentWrite kind);
+// The same, and when a character cannot be encoded, the caret is put on it before the error
+// goes on.
+void writeEditorDocument(RichEdit& edit, const QString& path,
+                         DocumentWrite kind = DocumentWrite::Copy);

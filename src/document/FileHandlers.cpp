@@ -1,4 +1,5 @@
 #include "app/TMainForm.h"
+#include "document/CrashJournal.h"
 #include "document/DocumentActions.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentGuard.h"
@@ -41,7 +42,13 @@ void TMainForm::openDocument(const QString& path)
         return;
     }
     if (!Loader->loadsInSteps(path)) {
-        documentLoaded(path, loadDocumentFile(*TextEdit, path));
+        qsizetype invalidBytes = 0;
+        {
+            // The journal starts over from the file once it is in.
+            const CrashJournal::Pause pause(*Journal);
+            invalidBytes = loadDocumentFile(*TextEdit, path);
+        }
+        documentLoaded(path, invalidBytes);
         return;
     }
     // A print lays the live document out again after every change.
@@ -53,6 +60,7 @@ void TMainForm::openDocument(const QString& path)
 
 void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes)
 {
+    Journal->startClean(path);
     Core.FileName = path;
     setTitle();
     TextEdit->setModified(false);
@@ -83,6 +91,7 @@ void TMainForm::createLoader()
         // Failing halfway (out of memory) leaves part of the file: never under its old name.
         if (TextEdit->loadReplacedText()) {
             TextEdit->clearText();
+            Journal->startClean();
             Core.FileName = KorvanCore::Untitled;
             setTitle();
         }

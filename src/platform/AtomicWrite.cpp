@@ -1,45 +1,285 @@
 #include "platform/AtomicWrite.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/SyncFolder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool syncData(int fd)
+QString g_safetyCopyFolder;
+
+const QString kTemporarySuffix = QStringLiteral(".korvan-tmp");
+const QString kCopySuffix = QStringLiteral(".korvan-copy");
+
+QByteArray local(const QString& path)
 {
-    int rc;
+    return QFile::encodeName(path);
+}
+
+template <typename F> auto retryOnInterrupt(F&& call)
+{
+    decltype(call()) rc;
     do
-        rc = ::fdatasync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
+        rc = call();
+    while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// Data and the inode's own metadata (size, owner, mode), so the renamed file is whole.
+bool syncFile(int fd)
+{
+    return retryOnInterrupt([&] { return ::fsync(fd); }) == 0;
+}
+
+bool removeFile(const QString& path)
+{
+    return ::unlink(local(path).constData()) == 0 || errno == ENOENT;
+}
+
+// A symbolic link is written through, as a user editing it expects.
+QString resolveLinks(const QString& path)
+{
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+// The safety copy of a file whose own folder cannot be written, named so that files of one
+// name in different folders do not meet.
+QString spareCopyBase(const QString& path)
+{
+    if (g_safetyCopyFolder.isEmpty())
+        return {};
+    const QByteArray id =
+        QCryptographicHash::hash(local(QFileInfo(path).absoluteFilePath()), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
+    return g_safetyCopyFolder + QFileInfo(path).fileName() + u'.' + QString::fromLatin1(id);
+}
+
+bool writeThrough(int fd, const std::function<bool(QFileDevice&)>& writeContent, qint64& size)
+{
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return false;
+    const bool ok = writeContent(file);
+    size = file.pos();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+bool copyAll(int from, int to)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n =
+            retryOnInterrupt([&] { return ::pread(from, buffer.data(), buffer.size(), at); });
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return ::ftruncate(to, at) == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = retryOnInterrupt(
+                [&] { return ::pwrite(to, buffer.constData() + done, n - done, at + done); });
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        at += n;
+    }
+}
+
+bool sameContent(int a, int b)
+{
+    QByteArray x(1 << 20, Qt::Uninitialized);
+    QByteArray y(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = retryOnInterrupt([&] { return ::pread(a, x.data(), x.size(), at); });
+        if (n < 0)
+            return false;
+        ssize_t m = 0;
+        while (m < n) {
+            const ssize_t r =
+                retryOnInterrupt([&] { return ::pread(b, y.data() + m, n - m, at + m); });
+            if (r <= 0)
+                return false;
+            m += r;
+        }
+        if (n == 0)
+            return retryOnInterrupt([&] { return ::pread(b, y.data(), 1, at); }) == 0;
+        if (memcmp(x.constData(), y.constData(), n) != 0)
+            return false;
+        at += n;
+    }
+}
+
+// Copies the file open as source to base + ".korvan-copy", through a temporary of its own, so
+// that a file of that name always holds a whole, verified copy.
+bool makeSafetyCopy(int source, const QString& base)
+{
+    const QString temporary = base + kTemporarySuffix;
+    removeFile(temporary);
+    const int fd = ::open(local(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool copied = copyAll(source, fd) && syncFile(fd) && sameContent(source, fd);
+    ::close(fd);
+    if (!copied || ::rename(local(temporary).constData(), local(base + kCopySuffix).constData()) != 0 ||
+        !syncFolderOf(temporary)) {
+        removeFile(temporary);
+        removeFile(base + kCopySuffix);
+        return false;
+    }
+    return true;
+}
+
+// The file rewritten where it lies, so that every name, the owner and the attributes stay.
+bool writeInPlace(const QString& path, const std::function<bool(QFileDevice&)>& writeContent,
+                  QString* keptCopy)
+{
+    const int fd = ::open(local(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A copy left by a killed write is whole while the file may not be: it stays the copy.
+    QString copy;
+    bool ownCopy = false;
+    for (const QString& base : {path, spareCopyBase(path)}) {
+        if (!base.isEmpty() && QFileInfo::exists(base + kCopySuffix)) {
+            copy = base + kCopySuffix;
+            break;
+        }
+    }
+    if (copy.isEmpty()) {
+        for (const QString& base : {path, spareCopyBase(path)}) {
+            if (base.isEmpty())
+                continue;
+            const QString folder = QFileInfo(base).absolutePath();
+            const bool made = !QFileInfo::exists(folder) && QDir().mkpath(folder);
+            if (makeSafetyCopy(fd, base)) {
+                copy = base + kCopySuffix;
+                ownCopy = true;
+                break;
+            }
+            if (made)
+                QDir().rmdir(folder);
+        }
+    }
+    if (copy.isEmpty()) {
+        ::close(fd);
+        return false;
+    }
+
+    qint64 size = 0;
+    bool written = writeThrough(fd, writeContent, size) && ::ftruncate(fd, size) == 0 &&
+                   syncFile(fd);
+    if (!written && ownCopy) {
+        // Put the old content back, so the file is as it was.
+        const int old = ::open(local(copy).constData(), O_RDONLY | O_CLOEXEC);
+        const bool restored = old >= 0 && copyAll(old, fd) && syncFile(fd);
+        if (old >= 0)
+            ::close(old);
+        if (restored) {
+            ::close(fd);
+            removeFile(copy);
+            syncFolderOf(copy);
+            return false;
+        }
+    }
+    ::close(fd);
+    if (!written) {
+        if (keptCopy)
+            *keptCopy = copy;
+        return false;
+    }
+    removeFile(copy);
+    syncFolderOf(copy);
+    return true;
 }
 
 } // namespace
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+void setSafetyCopyFolder(const QString& folder)
 {
-    return writeFileAtomically(
-        path, [&](QFileDevice& file) { return file.write(bytes) == bytes.size(); });
+    g_safetyCopyFolder = folder;
 }
 
-bool writeFileAtomically(const QString& path,
-                         const std::function<bool(QFileDevice& file)>& writeContent)
+QString safetyCopyFolder()
 {
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
-        !(existing.permissions() & QFileDevice::WriteOwner))
+    return g_safetyCopyFolder;
+}
+
+QString temporaryNameFor(const QString& path)
+{
+    return path + kTemporarySuffix;
+}
+
+QString safetyCopyNameFor(const QString& path)
+{
+    return path + kCopySuffix;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* keptCopy)
+{
+    return writeFileAtomically(
+        path, [&](QFileDevice& file) { return file.write(bytes) == bytes.size(); }, keptCopy);
+}
+
+bool writeFileAtomically(const QString& givenPath,
+                         const std::function<bool(QFileDevice& file)>& writeContent,
+                         QString* keptCopy)
+{
+    const QString path = resolveLinks(givenPath);
+    const QByteArray name = local(path);
+    struct stat old;
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || !mayWriteFile(name, old)))
         return false;
-    QSaveFile file(path);
-    // Unbuffered and synced here: commit() flushes a buffered tail and syncs the file without
-    // looking at the outcome, so a disk failing there would put a short or empty file in place
-    // of the old one and still count as success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeContent(file) ||
-        !syncData(file.handle()) || !file.commit())
+    const QString temporary = temporaryNameFor(path);
+    // Never the only copy of anything: the new text is still in the editor, the old in the file.
+    removeFile(temporary);
+
+    bool inPlace = exists && old.st_nlink > 1;
+    if (!inPlace) {
+        const int fd = ::open(local(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              exists ? 0600 : 0666);
+        if (fd < 0) {
+            if (!exists || (errno != EACCES && errno != EPERM))
+                return false;
+            inPlace = true;
+        } else if (exists && !giveAttributesOf(name, old, fd)) {
+            ::close(fd);
+            removeFile(temporary);
+            inPlace = true;
+        } else {
+            qint64 size = 0;
+            // Unbuffered and synced here: a failure at any step must be seen, not left to a
+            // close that nobody checks.
+            const bool written = writeThrough(fd, writeContent, size) && syncFile(fd);
+            ::close(fd);
+            if (!written || ::rename(local(temporary).constData(), name.constData()) != 0) {
+                removeFile(temporary);
+                return false;
+            }
+            if (!syncFolderOf(path))
+                return false;
+        }
+    }
+    if (inPlace && !writeInPlace(path, writeContent, keptCopy))
         return false;
-    return syncFolderOf(path);
+    // A safety copy left by a killed in-place write is out of date now.
+    for (const QString& base : {path, spareCopyBase(path)})
+        if (!base.isEmpty())
+            removeFile(base + kCopySuffix);
+    return true;
 }

@@ -5,14 +5,36 @@
 #include <QString>
 #include <functional>
 
-// Replaces the file at path by bytes so that it holds the old content or the new one, whole,
-// also after a crash or a power loss: a temporary file is written and flushed to the disk,
-// renamed over the old file, and then the folder is flushed. False when a step fails or the
-// file is marked read-only (the user's protection, which a rename would bypass); the old file
-// is then as it was, except after a failed folder flush, when the new one is in place but may
-// not survive a power loss.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Replaces the file at path (a symbolic link: the file it leads to) so that it holds the old
+// content or the new one, whole, also after a crash or a power loss, and stays the same file to
+// the user: its other hard links, owner, group, mode, ACLs and extended attributes are kept.
+//
+// Where a rename keeps all of that, a temporary file "NAME.korvan-tmp" is written beside it,
+// synced, given the old file's owner, mode and attributes, renamed over it, and the folder
+// synced. Otherwise (several links, an owner or attribute that cannot be given to a new file, a
+// folder where no file can be created) the file is rewritten in place after a verified safety
+// copy "NAME.korvan-copy" is made beside it, or in the safety copy folder when its own folder
+// cannot be written; the copy goes once the new content is on disk. A leftover of either name
+// from a killed write is taken care of at the next write of that file.
+//
+// False when a step fails or the file may not be written (as access() decides, and never a
+// file without any write permission bit, which a rename would bypass). The old file is then as
+// it was, except after a failed folder flush (the new one is in place but may not survive a
+// power loss) and after a failed in-place write whose undo failed too: keptCopy then names the
+// safety copy holding the old content.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         QString* keptCopy = nullptr);
 // The same with the content written by writeContent into the open file, in as many writes as
 // it likes; it returns false when one failed.
 bool writeFileAtomically(const QString& path,
-                         const std::function<bool(QFileDevice& file)>& writeContent);
+                         const std::function<bool(QFileDevice& file)>& writeContent,
+                         QString* keptCopy = nullptr);
+
+// Where a safety copy goes when the file's own folder cannot be written (ending with "/");
+// empty: nowhere, such a file is then not written.
+void setSafetyCopyFolder(const QString& folder);
+QString safetyCopyFolder();
+
+// The names a write of path may leave behind after a kill, for tests and tidying.
+QString temporaryNameFor(const QString& path);
+QString safetyCopyNameFor(const QString& path);

@@ -32,11 +32,13 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        invalidate();
-        trackLongLines(position, added);
-        forgetLineCounts(position, added);
-    });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                invalidate();
+                trackLongLines(position, added);
+                forgetLineCounts(position, added);
+                reportEdit(position, removed, added);
+            });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
 
     // A width change lays out no line yet gives each one a layout; scrolling lays out every
@@ -479,4 +481,39 @@ void RichEdit::mousePressEvent(QMouseEvent* event)
     if (onMouseDown)
         onMouseDown(event);
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void RichEdit::setReportsEdits(bool on)
+{
+    m_reportsEdits = on;
+    m_reportedBlocks = document()->blockCount();
+    m_reportedLength = length();
+}
+
+void RichEdit::reportEdit(int position, int, int added)
+{
+    const QTextDocument* doc = document();
+    m_reportedBlocks = doc->blockCount();
+    if (!m_reportsEdits || m_loading) {
+        m_reportedLength = length();
+        return;
+    }
+    // Qt's counts are not the change itself: emptying the document reports the removal after
+    // the new closing separator, and a change reaching the end counts that separator. The
+    // new text is the added range within the text; what went follows from the lengths.
+    added = std::min(added, doc->characterCount() - 1 - position);
+    QString inserted;
+    if (added > 0) {
+        QTextCursor c(const_cast<QTextDocument*>(doc));
+        c.setPosition(position);
+        c.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = c.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, kBreak);
+    }
+    const qsizetype now = length();
+    const qsizetype gone = m_reportedLength - now + inserted.size();
+    m_reportedLength = now;
+    if (gone == 0 && inserted.isEmpty())
+        return;
+    Q_EMIT edited(toEditorPosition(position), std::max<qsizetype>(gone, 0), inserted);
 }

@@ -127,9 +127,16 @@ public:
     // Mouse-press hook, called before the control handles the press.
     std::function<void(QMouseEvent*)> onMouseDown;
 
+    // While on, every change of the text is sent as edited, except those of a file loading in
+    // steps (the load ends with the file's text, or with the text as it was).
+    void setReportsEdits(bool on);
+
 Q_SIGNALS:
     // isWrapForced() may have changed; also sent when a load ends.
     void wrapForcedChanged();
+    // The removed characters from position on were replaced by inserted ("\r\n" breaks), in
+    // editor positions of the text before the change.
+    void edited(qsizetype position, qsizetype removed, const QString& inserted);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -159,6 +166,7 @@ private:
     void
     forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
     void applyWrap();
+    void reportEdit(int position, int removed, int added);
     void releaseLayoutsSoon() { m_releaseLayouts.start(); }
 
     mutable QString m_text;
@@ -178,4 +186,7 @@ private:
     mutable QString m_lineKey;
     mutable int m_lineStamp = 0;
     int m_lastScroll = 0;
+    bool m_reportsEdits = false;
+    int m_reportedBlocks = 1;
+    qsizetype m_reportedLength = 0; // the length the last report left
 };

@@ -6,8 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A writer killed at any moment leaves the old file or the new one, whole, and nothing beside
-// it. KORVAN_KILL_RUNS sets how many kills per size (a longer run than the default).
+#include <unistd.h>
+
+// A writer killed at any moment leaves the old file or the new one, whole; a file rewritten in
+// place (it has a second name) may be torn only while a whole safety copy stands beside it.
+// What a kill leaves beside the file goes at the next write. KORVAN_KILL_RUNS sets how many
+// kills per row (a longer run than the default).
 class TestKillWrite : public QObject
 {
     Q_OBJECT
@@ -51,14 +55,17 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion_data()
 {
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<int>("kills");
-    QTest::newRow("1 MB") << qsizetype(1) << 40;
-    QTest::newRow("20 MB") << qsizetype(20) << 6;
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("1 MB") << qsizetype(1) << 40 << false;
+    QTest::newRow("20 MB") << qsizetype(20) << 6 << false;
+    QTest::newRow("1 MB, second hard link") << qsizetype(1) << 30 << true;
 }
 
 void TestKillWrite::killedWriterLeavesOneWholeVersion()
 {
     QFETCH(qsizetype, size);
     QFETCH(int, kills);
+    QFETCH(bool, hardLinked);
     kills = killRuns(kills);
     const Version a = version(size << 20, u'あ', '\xa0');
     const Version b = version(size << 20, u'い', '\xa2');
@@ -73,13 +80,19 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
     writeDocumentFile(path, a.text);
     const qint64 writeUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     QCOMPARE(readFileBytes(path), a.bytes);
+    const QString link = dir.filePath(u"other name"_qs);
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
+    const QStringList files = folderEntries(dir.path());
 
     int sawOld = 0;
     int sawNew = 0;
-    int copiesLeft = 0;
     int afterWrite = 0;
     int duringWrite = 0;
     const auto written = [&](int i) -> const Version& { return i % 2 ? a : b; };
+    int sawTorn = 0;
+    int temporaries = 0;
+    int copies = 0;
     for (int run = 0; run < kills; ++run) {
         // In the first, second or third write: so also after one has completed.
         const Kill k = killWriterAtRandom([&](int i) { writeDocumentFile(path, written(i).text); },
@@ -89,24 +102,34 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
         duringWrite += k.duringWrite();
 
         const QByteArray now = readFileBytes(path);
+        const Leftovers left = leftoversBeside(path, {a.bytes, b.bytes}, files);
+        QVERIFY2(left.tornCopies.isEmpty(),
+                 qPrintable(u"torn safety copy "_qs + left.tornCopies.join(u", ")));
+        QVERIFY2(left.strangers.isEmpty(), qPrintable(left.strangers.join(u", ")));
         if (now == a.bytes)
             ++sawOld;
         else if (now == b.bytes)
             ++sawNew;
+        else if (hardLinked && left.wholeCopies == 1)
+            ++sawTorn;
         else
             QFAIL(qPrintable(u"torn file after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
         // Between two writes the file is the one written last.
         if (!k.duringWrite() && k.completed > 0)
             QCOMPARE(now, written(k.completed - 1).bytes);
-        // A copy left under a temporary name must hold a whole version.
-        const LeftCopies copies = removeLeftCopies(path, {a.bytes, b.bytes});
-        QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
-        copiesLeft += copies.whole;
-        QCOMPARE(folderEntries(dir.path()), QStringList{u"doc.txt"_qs});
+        temporaries += left.temporaries;
+        copies += left.wholeCopies;
+        if (hardLinked)
+            QCOMPARE(readFileBytes(link), now);
     }
-    qInfo("%d kills, %d during a write, %d after a completed one; torn: 0, old: %d, new: %d, "
-          "whole copies left beside it: %d",
-          kills, duringWrite, afterWrite, sawOld, sawNew, copiesLeft);
+    // The next write takes away whatever the last kill left.
+    writeDocumentFile(path, a.text);
+    QCOMPARE(folderEntries(dir.path()), files);
+    qInfo("%d kills at up to %lld us, %d during a write, %d after a completed one: old %d, "
+          "new %d, torn beside a whole safety copy %d, temporaries left %d, safety copies left "
+          "%d; left after the next write: 0",
+          kills, qlonglong(writeUs * 3 / 2), duringWrite, afterWrite, sawOld, sawNew, sawTorn,
+          temporaries, copies);
     // A writer that never got going, or never got done, would pass everything above.
     QVERIFY2(afterWrite > 0, "no kill came after a completed write");
     QVERIFY2(duringWrite > 0, "no kill came during a write");

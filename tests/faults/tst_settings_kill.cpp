@@ -88,10 +88,10 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
 
     int sawOff = 0;
     int sawOn = 0;
-    int copiesLeft = 0;
     int afterWrite = 0;
     int duringWrite = 0;
     const auto wrapOn = [](int i) { return i % 2 == 0; };
+    int temporaries = 0;
     for (int run = 0; run < kills; ++run) {
         // In the first, second or third write: so also after one has completed.
         const Kill k = killWriterAtRandom([&](int i) { writeVersion(form, path, wrapOn(i)); },
@@ -110,15 +110,18 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
         // Between two writes the file is the one written last.
         if (!k.duringWrite() && k.completed > 0)
             QCOMPARE(now, wrapOn(k.completed - 1) ? on : off);
-        // A copy left under a temporary name must hold a whole version.
-        const LeftCopies copies = removeLeftCopies(path, {on, off});
-        QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
-        copiesLeft += copies.whole;
-        QCOMPARE(folderEntries(dir.path()), files);
+        const Leftovers left = leftoversBeside(path, {on, off}, files);
+        QVERIFY2(left.strangers.isEmpty() && left.wholeCopies == 0 && left.tornCopies.isEmpty(),
+                 qPrintable(folderEntries(dir.path()).join(u", ")));
+        temporaries += left.temporaries;
     }
-    qInfo("%d kills, %d during a write, %d after a completed one; torn: 0, left: %d with wrap "
-          "off, %d with wrap on, whole copies left beside it: %d",
-          kills, duringWrite, afterWrite, sawOff, sawOn, copiesLeft);
+    // The next write takes away a temporary the last kill left.
+    writeVersion(form, path, false);
+    QCOMPARE(folderEntries(dir.path()), files);
+    qInfo("%d kills at up to %lld us, %d during a write, %d after a completed one; torn: 0, "
+          "left: %d with wrap off, %d with wrap on, temporaries left by a kill: %d, left after "
+          "the next write: 0",
+          kills, qlonglong(writeUs * 3 / 2), duringWrite, afterWrite, sawOff, sawOn, temporaries);
     // A writer that never got going, or never got done, would pass everything above.
     QVERIFY2(afterWrite > 0, "no kill came after a completed write");
     QVERIFY2(duringWrite > 0, "no kill came during a write");

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <memory>
 
 Q_DECLARE_METATYPE(Fault)
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void failedFolderSyncIsReported();
     void settingsUnwritableAtClose_data();
     void settingsUnwritableAtClose();
+    void unwritableFolderWritesInPlace_data();
+    void unwritableFolderWritesInPlace();
+    void failedInPlaceWrite_data();
+    void failedInPlaceWrite();
     void fullFileSystem();
 };
 
@@ -165,7 +170,7 @@ void TestWriteFaults::failedWriteKeepsOldFile_data()
         {"EIO on rename", {u"rename"_qs, u"EIO"_qs}, true},
         {"ENOSPC on rename", {u"rename"_qs, u"ENOSPC"_qs}, false},
         {"EIO creating the temporary file", {u"create"_qs, u"EIO"_qs}, false},
-        {"read-only folder", {u"create"_qs, u"EACCES"_qs}, false},
+
         {"read-only file system", {u"create"_qs, u"EROFS"_qs}, false},
     };
     for (const QString& writer : Writers) {
@@ -181,6 +186,9 @@ void TestWriteFaults::failedWriteKeepsOldFile_data()
             }
         }
     }
+    // The settings file's folder is the program folder, where a safety copy would go as well.
+    QTest::newRow("settings, read-only folder")
+        << u"settings"_qs << Fault{u"create"_qs, u"EACCES"_qs};
 }
 
 void TestWriteFaults::failedWriteKeepsOldFile()
@@ -265,6 +273,78 @@ void TestWriteFaults::settingsUnwritableAtClose()
     if (cause != u"folder removed")
         QCOMPARE(folderEntries(s.folder),
                  (QStringList{u"backup"_qs, u"docs"_qs, u"korvan.ini"_qs}));
+}
+
+void TestWriteFaults::unwritableFolderWritesInPlace_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("save") << u"save"_qs;
+    QTest::newRow("backup tick") << u"backup tick"_qs;
+}
+
+// No file can be created beside the document: it is rewritten in place, its safety copy kept
+// in the program folder's recovery/ meanwhile.
+void TestWriteFaults::unwritableFolderWritesInPlace()
+{
+    QFETCH(QString, writer);
+    Scene s(writer);
+    const QStringList before = folderEntries(s.folder);
+
+    const long hits = injectFault({u"create"_qs, u"EACCES"_qs}, s.folder + u'/',
+                                  [&] { s.run(); });
+    QVERIFY2(hits > 0, "no fault was injected");
+    QCOMPARE(s.f.dialogs().errors(), QStringList());
+    QVERIFY(s.holdsNewVersion());
+    QVERIFY(!s.f.text().isModified());
+    QCOMPARE(folderEntries(s.folder), before);
+    const QStringList recovery = folderEntries(s.f.folder() + u"recovery"_qs);
+    QCOMPARE(recovery.filter(u".korvan-"_qs), QStringList());
+}
+
+void TestWriteFaults::failedInPlaceWrite_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("undone");
+    // The first write makes the safety copy, the second starts rewriting the file.
+    QTest::newRow("rewrite fails, old content put back") << u"2"_qs << true;
+    QTest::newRow("rewrite and putting back fail") << u"2+"_qs << false;
+}
+
+// A file with a second name is rewritten in place. When that fails, the file is given its old
+// content back from the safety copy; when even that fails, the message names the copy.
+void TestWriteFaults::failedInPlaceWrite()
+{
+    QFETCH(QString, at);
+    QFETCH(bool, undone);
+    Scene s(u"save"_qs);
+    const QString link = s.folder + u"/other name"_qs;
+    QVERIFY(::link(QFile::encodeName(s.target).constData(), QFile::encodeName(link).constData()) ==
+            0);
+    const QStringList before = folderEntries(s.folder);
+    const QString copy = s.target + u".korvan-copy"_qs;
+
+    const long hits =
+        injectFault({u"write"_qs, u"ENOSPC"_qs, at}, s.folder + u'/', [&] { s.run(); });
+    QVERIFY2(hits > 0, "no fault was injected");
+    if (undone) {
+        checkReported(s);
+        QCOMPARE(readFileBytes(s.target), s.oldBytes);
+        QCOMPARE(folderEntries(s.folder), before);
+    } else {
+        QCOMPARE(s.f.dialogs().errors(),
+                 QStringList{cannotWrite(s.target) + u"\n元の内容は "_qs + copy +
+                             u" に残っています。"_qs});
+        QCOMPARE(readFileBytes(copy), s.oldBytes);
+        QVERIFY(s.f.text().isModified());
+    }
+    QCOMPARE(readFileBytes(link), readFileBytes(s.target));
+
+    s.f.dialogs().clear();
+    s.run();
+    QCOMPARE(s.f.dialogs().errors(), QStringList());
+    QVERIFY(s.holdsNewVersion());
+    QCOMPARE(readFileBytes(link), NewBytes);
+    QCOMPARE(folderEntries(s.folder), before);
 }
 
 // A real file system too small for the new version: the kernel's own ENOSPC, after a write

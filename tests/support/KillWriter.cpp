@@ -1,6 +1,7 @@
 #include "KillWriter.h"
 
 #include "TestFiles.h"
+#include "platform/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,18 +77,25 @@ Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore
     return k;
 }
 
-LeftCopies removeLeftCopies(const QString& path, const QByteArrayList& versions)
+Leftovers leftoversBeside(const QString& path, const QByteArrayList& versions,
+                          const QStringList& expected)
 {
     const QFileInfo file(path);
-    const QDir dir = file.absoluteDir();
-    LeftCopies left;
-    for (const QString& name :
-         dir.entryList({file.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
-        if (versions.contains(readFileBytes(dir.filePath(name))))
-            ++left.whole;
-        else
-            left.torn += name;
-        QFile::remove(dir.filePath(name));
+    Leftovers left;
+    for (const QString& name : folderEntries(file.absolutePath())) {
+        const QString full = file.absoluteDir().filePath(name);
+        if (expected.contains(name)) {
+            continue;
+        } else if (full == temporaryNameFor(file.absoluteFilePath())) {
+            ++left.temporaries;
+        } else if (full == safetyCopyNameFor(file.absoluteFilePath())) {
+            if (versions.contains(readFileBytes(full)))
+                ++left.wholeCopies;
+            else
+                left.tornCopies += name;
+        } else {
+            left.strangers += name;
+        }
     }
     return left;
 }

@@ -23,11 +23,16 @@ struct Kill
 // within withinUs microseconds.
 Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore, qint64 withinUs);
 
-// A file replaced by rename is linked under a name of its own first (path.XXXXXX): a kill
-// between link and rename leaves that name behind. Removes every such copy beside path.
-struct LeftCopies
+// What a killed write left beside path under the writer's own names: a temporary (any content;
+// the old file is still in place) and a safety copy, which must hold a whole version because the
+// file itself may be half rewritten. Both go at the next write of path.
+struct Leftovers
 {
-    int whole = 0;    // copies that held one of the versions
-    QStringList torn; // names of the others
+    int temporaries = 0;
+    int wholeCopies = 0;
+    QStringList tornCopies;
+    // Every name beside path that is neither path nor one of these two.
+    QStringList strangers;
 };
-LeftCopies removeLeftCopies(const QString& path, const QByteArrayList& versions);
+Leftovers leftoversBeside(const QString& path, const QByteArrayList& versions,
+                          const QStringList& expected);

@@ -1,0 +1,271 @@
+#include "document/CrashJournal.h"
+
+#include "core/Messages.h"
+#include "document/JournalFiles.h"
+#include "document/JournalRecovery.h"
+#include "platform/PlatformError.h"
+#include "document/JournalWriter.h"
+#include "platform/RichEdit.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Every journal of this process, for the writes of document files they depend on.
+QList<CrashJournal*> s_journals;
+
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+CrashJournal::CrashJournal(RichEdit& edit, const QString& folder,
+                           std::function<QString()> fileName, QObject* parent)
+    : QObject(parent), m_edit(edit), m_folder(folder), m_fileName(std::move(fileName))
+{
+    m_textBase = m_edit.text();
+    s_journals.append(this);
+    m_edit.setReportsEdits(true);
+    connect(&m_edit, &RichEdit::edited, this, &CrashJournal::edited);
+    connect(&m_edit, &RichEdit::cursorPositionChanged, this, &CrashJournal::caretMoved);
+}
+
+CrashJournal::~CrashJournal()
+{
+    // The editor is not touched: it may be going already, with the journal as its child.
+    s_journals.removeOne(this);
+    m_writer.reset(); // writes what is still waiting
+}
+
+CrashJournal::Pause::Pause(CrashJournal& journal) : m_journal(journal)
+{
+    m_journal.m_edit.setReportsEdits(false);
+}
+
+CrashJournal::Pause::~Pause()
+{
+    m_journal.m_edit.setReportsEdits(true);
+}
+
+QString CrashJournal::journalPath() const
+{
+    return m_writer ? m_writer->path() : QString();
+}
+
+void CrashJournal::waitUntilWritten()
+{
+    if (m_writer)
+        m_writer->waitUntilWritten();
+}
+
+void CrashJournal::close()
+{
+    if (m_writer) {
+        m_writer->remove();
+        m_writer.reset();
+    }
+    if (m_lock) {
+        m_lock->removeFiles();
+        m_lock.reset();
+        QDir().rmdir(m_folder); // only when no other run's journal is in it
+    }
+}
+
+CrashJournal* CrashJournal::of(RichEdit& edit)
+{
+    for (CrashJournal* journal : std::as_const(s_journals))
+        if (&journal->m_edit == &edit)
+            return journal;
+    return nullptr;
+}
+
+void CrashJournal::noteWriting(const QString& path, const QByteArray& hash)
+{
+    QString canonical;
+    for (CrashJournal* journal : std::as_const(s_journals)) {
+        if (!journal->m_writer || !journal->m_fileBase)
+            continue;
+        if (canonical.isEmpty())
+            canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || canonical != journal->m_canonicalBase)
+            continue;
+        JournalWriter::Item item(JournalWriter::Item::Kind::Mark);
+        item.mark = {path, hash};
+        journal->m_writer->post(std::move(item));
+        journal->m_writer->waitUntilWritten();
+    }
+}
+
+void CrashJournal::startClean(const std::optional<QString>& path, const QByteArray& hash)
+{
+    close();
+    m_fileBase.reset();
+    m_textBase.clear();
+    m_baseIsStale = false;
+    struct stat st;
+    if (path && ::stat(QFile::encodeName(*path).constData(), &st) == 0) {
+        JournalFileRef ref;
+        ref.path = *path;
+        ref.size = st.st_size;
+        ref.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        ref.hash = hash;
+        m_fileBase = ref;
+        m_canonicalBase = QFileInfo(*path).canonicalFilePath();
+    } else {
+        m_textBase = m_edit.text();
+    }
+}
+
+void CrashJournal::discard()
+{
+    close();
+    m_discarded = true;
+}
+
+void CrashJournal::restore(LeftJournal left)
+{
+    close();
+    // Not journalled again: the journal it comes from goes on.
+    m_edit.setReportsEdits(false);
+    try {
+        restoreJournal(m_edit, left.contents);
+    } catch (const PlatformError&) {
+        m_edit.clearText();
+        m_edit.setReportsEdits(true);
+        left.lock->removeFiles();
+        startClean();
+        throw;
+    }
+    m_edit.setReportsEdits(true);
+    m_discarded = false;
+    m_fileBase = left.contents.fileBase;
+    m_canonicalBase = m_fileBase ? QFileInfo(m_fileBase->path).canonicalFilePath() : QString();
+    adopt(std::move(left.lock), std::move(left.contents));
+}
+
+void CrashJournal::adopt(std::unique_ptr<JournalLock> lock, JournalContents contents)
+{
+    close();
+    m_lock = std::move(lock);
+    m_writtenName = contents.fileName;
+    QPointer<CrashJournal> self(this);
+    m_writer = std::make_unique<JournalWriter>(
+        m_lock->journalPath(),
+        [self](bool failing) {
+            QMetaObject::invokeMethod(self, [self, failing] {
+                if (self)
+                    self->writerFailing(failing);
+            });
+        },
+        [self] {
+            QMetaObject::invokeMethod(self, [self] {
+                if (self)
+                    self->postText();
+            });
+        });
+    m_writer->adopt(std::move(contents));
+}
+
+bool CrashJournal::activate()
+{
+    std::unique_ptr<JournalLock> lock = JournalLock::take(m_folder, newJournalId());
+    if (!lock) {
+        // The changes from here on are not journalled: a later journal starts from the text.
+        m_fileBase.reset();
+        m_textBase.clear();
+        m_baseIsStale = true;
+        writerFailing(true);
+        return false;
+    }
+    adopt(std::move(lock), JournalContents());
+    JournalWriter::Item name(JournalWriter::Item::Kind::Name);
+    name.text = m_writtenName = m_fileName();
+    m_writer->post(std::move(name));
+    if (m_fileBase) {
+        JournalWriter::Item base(JournalWriter::Item::Kind::FileBase);
+        base.ref = *m_fileBase;
+        // Changed since it was written: the writer finds out, and the text itself is taken.
+        struct stat st;
+        if (::stat(QFile::encodeName(base.ref.path).constData(), &st) != 0 ||
+            st.st_size != base.ref.size ||
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != base.ref.modifiedNs)
+            base.ref.hash.clear();
+        base.timeMs = now();
+        m_writer->post(std::move(base));
+    } else {
+        JournalWriter::Item base(JournalWriter::Item::Kind::TextBase);
+        base.text = m_baseIsStale ? m_edit.text() : m_textBase;
+        base.timeMs = now();
+        m_writer->post(std::move(base));
+    }
+    m_baseIsStale = false;
+    return true;
+}
+
+void CrashJournal::edited(qsizetype position, qsizetype removed, const QString& inserted)
+{
+    if (m_discarded)
+        return;
+    if (!m_writer) {
+        // A base taken from the text now holds this change already.
+        const bool fromText = m_baseIsStale;
+        if (!activate() || fromText) {
+            caretMoved();
+            return;
+        }
+    }
+    if (const QString name = m_fileName(); name != m_writtenName) {
+        JournalWriter::Item item(JournalWriter::Item::Kind::Name);
+        item.text = m_writtenName = name;
+        m_writer->post(std::move(item), false);
+    }
+    JournalWriter::Item item(JournalWriter::Item::Kind::Edit);
+    item.edit = {position, removed, inserted};
+    item.timeMs = now();
+    m_writer->post(std::move(item));
+}
+
+void CrashJournal::caretMoved()
+{
+    // A file loading moves the caret in text the journal does not hold.
+    if (!m_writer || m_edit.isLoading())
+        return;
+    JournalWriter::Item item(JournalWriter::Item::Kind::Caret);
+    item.caret = m_edit.toEditorPosition(m_edit.textCursor().position());
+    m_writer->post(std::move(item), false);
+}
+
+// The file the journal refers to changed before it could be read: the text itself instead.
+void CrashJournal::postText()
+{
+    if (!m_writer)
+        return;
+    JournalWriter::Item item(JournalWriter::Item::Kind::TextBase);
+    item.text = m_edit.text();
+    item.timeMs = now();
+    m_writer->post(std::move(item));
+    caretMoved();
+}
+
+void CrashJournal::writerFailing(bool failing)
+{
+    if (!failing) {
+        m_reported = false;
+        return;
+    }
+    if (m_reported)
+        return;
+    m_reported = true;
+    // Never from inside a change of the editor: the one told may open a box.
+    const QString message = Messages::cannotWrite(m_writer ? m_writer->path() : m_folder);
+    QMetaObject::invokeMethod(
+        this, [this, message] { Q_EMIT failed(message); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "document/JournalFormat.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class JournalLock;
+class JournalWriter;
+class RichEdit;
+struct LeftJournal;
+
+// Keeps a journal of the editor's unsaved changes in the recovery folder, so that a run that
+// ends without a confirmed quit (a crash, a kill, a power cut) loses at most the last second of
+// them. From the first change after the document was last as its file (or empty) until it is
+// again, the journal holds a reference to that file (or the text it started from) and every
+// change since, and reaches the disk within about a second of each; the editor never waits for
+// the disk. A journal that cannot be written is reported once (failed), until it works again.
+class CrashJournal : public QObject
+{
+    Q_OBJECT
+public:
+    // folder: the recovery folder, ending with "/"; fileName: the document's name now.
+    CrashJournal(RichEdit& edit, const QString& folder, std::function<QString()> fileName,
+                 QObject* parent = nullptr);
+    // Leaves the journal where it is, for the next start to offer.
+    ~CrashJournal() override;
+
+    // The editor now holds the file at path as it is on disk (after open or save; hash: the
+    // SHA-1 of its bytes when known), or, without a path, a text nothing refers to (after new):
+    // the journal so far goes.
+    void startClean(const std::optional<QString>& path = std::nullopt,
+                    const QByteArray& hash = {});
+    // A document is about to be written to path as bytes of this SHA-1. Every journal that
+    // starts from the file at path notes it on disk before this returns, so that a restore can
+    // start from the written file if the write replaces that file and the run ends before the
+    // journal starts over.
+    static void noteWriting(const QString& path, const QByteArray& hash);
+
+    // The journal of edit's changes, if it has one.
+    static CrashJournal* of(RichEdit& edit);
+    // A confirmed quit: the journal goes and no new one starts.
+    void discard();
+    // Puts the document of a journal left by an earlier run into the editor (restoreJournal)
+    // and carries on with that journal. When that fails, the editor is emptied, the left
+    // journal removed, and the PlatformError goes on.
+    void restore(LeftJournal left);
+
+    // While one lives, the editor's changes are not journalled: for a change that is followed
+    // by startClean whatever happens, such as reading a file into the editor.
+    class Pause
+    {
+    public:
+        explicit Pause(CrashJournal& journal);
+        ~Pause();
+
+    private:
+        CrashJournal& m_journal;
+    };
+
+    bool isActive() const { return m_writer != nullptr; }
+    QString journalPath() const;
+    // Returns once every change so far is on disk (or its write has failed).
+    void waitUntilWritten();
+
+Q_SIGNALS:
+    void failed(const QString& message);
+
+private:
+    void edited(qsizetype position, qsizetype removed, const QString& inserted);
+    void caretMoved();
+    bool activate();
+    void close();
+    void writerFailing(bool failing);
+    void postText();
+    void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
+
+    RichEdit& m_edit;
+    const QString m_folder;
+    std::function<QString()> m_fileName;
+    std::optional<JournalFileRef> m_fileBase; // else m_textBase
+    QString m_canonicalBase;                  // m_fileBase's path with links resolved
+    QString m_textBase;
+    QString m_writtenName;
+    std::unique_ptr<JournalLock> m_lock;
+    std::unique_ptr<JournalWriter> m_writer;
+    bool m_baseIsStale = false; // changes went unjournalled: the base is the text itself
+    bool m_discarded = false;
+    bool m_reported = false;
+};

@@ -1,0 +1,83 @@
+#include "document/JournalFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::unique_ptr<JournalLock> JournalLock::take(const QString& folder, const QString& id)
+{
+    if (!QDir().mkpath(folder))
+        return nullptr;
+    const QByteArray path = QFile::encodeName(folder + id + QStringLiteral(".lock"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return nullptr;
+        int rc;
+        do
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        // Another run may have removed the file between the open and the lock: a lock on a
+        // file no longer there keeps nobody out.
+        struct stat held;
+        struct stat named;
+        const bool same = rc == 0 && ::fstat(fd, &held) == 0 &&
+                          ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                          held.st_dev == named.st_dev;
+        if (same)
+            return std::unique_ptr<JournalLock>(new JournalLock(folder, id, fd));
+        ::close(fd);
+        if (rc != 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+JournalLock::JournalLock(const QString& folder, const QString& id, int fd)
+    : m_folder(folder), m_id(id), m_fd(fd)
+{
+}
+
+JournalLock::~JournalLock()
+{
+    ::close(m_fd);
+}
+
+void JournalLock::removeFiles()
+{
+    QFile::remove(journalPath());
+    QFile::remove(journalPath() + QStringLiteral(".tmp"));
+    QFile::remove(m_folder + m_id + QStringLiteral(".lock"));
+}
+
+QString newJournalId()
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QStringList journalIds(const QString& folder)
+{
+    QStringList ids;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files))
+        ids += name.chopped(8);
+    return ids;
+}
+
+QStringList lockIds(const QString& folder)
+{
+    QStringList ids;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files))
+        ids += name.chopped(5);
+    return ids;
+}

@@ -1,0 +1,39 @@
+#include "app/TMainForm.h"
+
+#include "document/CrashJournal.h"
+#include "document/JournalFiles.h"
+#include "document/JournalRecovery.h"
+#include "platform/Guard.h"
+#include "platform/PlatformError.h"
+
+#include <QDir>
+
+void TMainForm::createJournal()
+{
+    Journal = new CrashJournal(*TextEdit, Folder.file(QStringLiteral("recovery/")),
+                               [this] { return Core.FileName; }, this);
+    // Told once, as a failing timer tick is; typing goes on.
+    connect(Journal, &CrashJournal::failed, this, [this](const QString& message) {
+        guarded(dialogs(), [&] { throw PlatformError(message); });
+    });
+}
+
+// One journal comes back as the document; the others wait for a later start.
+void TMainForm::offerRecovery()
+{
+    for (LeftJournal& left : takeLeftJournals(Folder.file(QStringLiteral("recovery/")))) {
+        if (dialogs().confirm(restoreQuestion(left.contents), Dialogs::Buttons::YesNo) !=
+            Dialogs::Answer::Yes) {
+            left.lock->removeFiles();
+            continue;
+        }
+        const QString name = left.contents.fileName;
+        guarded(dialogs(), [&] {
+            Journal->restore(std::move(left));
+            Core.FileName = name;
+        });
+        setTitle();
+        return;
+    }
+    QDir().rmdir(Folder.file(QStringLiteral("recovery"))); // when nothing is left in it
+}

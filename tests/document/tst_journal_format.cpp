@@ -1,0 +1,230 @@
+#include "document/JournalEdits.h"
+#include "document/JournalFormat.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+// The crash journal's records: edits folded together give the text the edits give one by one,
+// and a journal cut or damaged anywhere reads back as the document after some whole record,
+// never as a mixture.
+class TestJournalFormat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void foldedEditsGiveTheSameText_data();
+    void foldedEditsGiveTheSameText();
+    void typingFoldsIntoOneEdit();
+    void cutOrDamagedJournalReadsAsAWholeState();
+    void compactedJournalReadsTheSame();
+    void markKeepsEditsApart();
+};
+
+namespace {
+
+// Positions that do not fall between the CR and the LF of a break.
+bool onBoundary(const QString& text, qsizetype at)
+{
+    return at <= 0 || at >= text.size() || !(text[at - 1] == u'\r' && text[at] == u'\n');
+}
+
+// A random edit near the previous one, as typing, deleting and pasting make them.
+JournalEdit randomEdit(QRandomGenerator& rng, const QString& text, qsizetype near)
+{
+    JournalEdit e;
+    for (;;) {
+        e.position = rng.bounded(8) == 0 ? qsizetype(rng.bounded(int(text.size() + 1)))
+                                         : std::clamp<qsizetype>(near + rng.bounded(7) - 3, 0,
+                                                                 text.size());
+        e.removed = rng.bounded(3) == 0 ? rng.bounded(int(std::min<qsizetype>(4, text.size() - e.position) + 1)) : 0;
+        if (onBoundary(text, e.position) && onBoundary(text, e.position + e.removed))
+            break;
+    }
+    static const QStringList pieces = {u"a"_qs, u"あ"_qs, u"\r\n"_qs, u"xy"_qs, QString(), u"漢字\r\n"_qs};
+    e.inserted = pieces[rng.bounded(int(pieces.size()))];
+    return e;
+}
+
+// A session of records and the document after each of them.
+struct Session
+{
+    QByteArray bytes;
+    QList<qsizetype> recordEnds;
+    QStringList texts;       // the document after each record
+    QList<qsizetype> carets; // the caret after each record
+};
+
+Session makeSession(quint32 seed, int edits)
+{
+    QRandomGenerator rng(seed);
+    Session s;
+    s.bytes = journal::header();
+    QString text = u"first\r\nsecond line\r\nthird"_qs;
+    qsizetype caret = 0;
+    const auto add = [&](const QByteArray& record) {
+        s.bytes += record;
+        s.recordEnds += s.bytes.size();
+        s.texts += text;
+        s.carets += caret;
+    };
+    add(journal::nameRecord(u"/home/u/doc.txt"_qs));
+    add(journal::textBaseRecord(text, 1000));
+    qsizetype near = 3;
+    for (int i = 0; i < edits; ++i) {
+        const JournalEdit e = randomEdit(rng, text, near);
+        applyJournalEdit(text, e);
+        near = e.position + e.inserted.size();
+        add(journal::editRecord(e, 1000 + i));
+        if (rng.bounded(4) == 0) {
+            caret = near;
+            add(journal::caretRecord(caret));
+        }
+    }
+    return s;
+}
+
+QString replay(const JournalContents& c)
+{
+    QString text = c.textBase;
+    for (const JournalEdit& e : c.edits)
+        if (!applyJournalEdit(text, e))
+            return u"<edit out of range>"_qs;
+    return text;
+}
+
+} // namespace
+
+void TestJournalFormat::foldedEditsGiveTheSameText_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestJournalFormat::foldedEditsGiveTheSameText()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    for (int round = 0; round < 300; ++round) {
+        const QString base = u"abc\r\ndef\r\n\r\nghi"_qs;
+        QString oneByOne = base;
+        QList<JournalEdit> folded;
+        qsizetype near = rng.bounded(int(base.size()));
+        const int n = 1 + rng.bounded(40);
+        for (int i = 0; i < n; ++i) {
+            const JournalEdit e = randomEdit(rng, oneByOne, near);
+            QVERIFY(applyJournalEdit(oneByOne, e));
+            near = e.position + e.inserted.size();
+            appendJournalEdit(folded, e);
+        }
+        QString replayed = base;
+        for (const JournalEdit& e : folded)
+            QVERIFY(applyJournalEdit(replayed, e));
+        QCOMPARE(replayed, oneByOne);
+    }
+}
+
+void TestJournalFormat::typingFoldsIntoOneEdit()
+{
+    QList<JournalEdit> edits;
+    QString text = u"line\r\n"_qs;
+    const QString typed = u"日本語を入力して\r\n消して、また入力する"_qs;
+    qsizetype at = 4;
+    for (const QChar c : typed) {
+        const JournalEdit e{at, 0, QString(c)};
+        applyJournalEdit(text, e);
+        appendJournalEdit(edits, e);
+        ++at;
+    }
+    for (int i = 0; i < 5; ++i) { // backspace
+        const JournalEdit e{--at, 1, QString()};
+        applyJournalEdit(text, e);
+        appendJournalEdit(edits, e);
+    }
+    QCOMPARE(edits.size(), qsizetype(1));
+    QCOMPARE(edits[0].position, qsizetype(4));
+    QCOMPARE(edits[0].removed, qsizetype(0));
+    QCOMPARE(edits[0].inserted, typed.chopped(5));
+    // Deleting all that was typed leaves nothing to journal.
+    appendJournalEdit(edits, {4, edits[0].inserted.size(), QString()});
+    QVERIFY(edits.isEmpty());
+}
+
+void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
+{
+    const Session s = makeSession(7, 60);
+    for (qsizetype length = journal::header().size(); length <= s.bytes.size(); ++length) {
+        const std::optional<JournalContents> c = journal::read(QByteArrayView(s.bytes).first(length));
+        QVERIFY(c);
+        const qsizetype whole = std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), length) -
+                                s.recordEnds.begin();
+        const qsizetype end = whole == 0 ? journal::header().size() : s.recordEnds[whole - 1];
+        QCOMPARE(c->tornTail, length != end);
+        if (whole < 2) { // no base yet
+            QVERIFY(!c->hasBase);
+            continue;
+        }
+        QCOMPARE(replay(*c), s.texts[whole - 1]);
+        QCOMPARE(c->caret, s.carets[whole - 1]);
+    }
+    // One byte changed inside a record: that record and all after it are dropped.
+    QRandomGenerator rng(3);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray damaged = s.bytes;
+        const qsizetype at =
+            journal::header().size() + rng.bounded(int(damaged.size() - journal::header().size()));
+        damaged[at] = char(damaged[at] ^ (1 + rng.bounded(255)));
+        const std::optional<JournalContents> c = journal::read(damaged);
+        QVERIFY(c);
+        const qsizetype hit =
+            std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), at) - s.recordEnds.begin();
+        QVERIFY(c->tornTail);
+        if (hit < 2) {
+            QVERIFY(!c->hasBase);
+            continue;
+        }
+        QCOMPARE(replay(*c), s.texts[hit - 1]);
+    }
+    QVERIFY(!journal::read("not a journal"));
+}
+
+void TestJournalFormat::compactedJournalReadsTheSame()
+{
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        const Session s = makeSession(seed, 200);
+        const std::optional<JournalContents> c = journal::read(s.bytes);
+        QVERIFY(c && !c->tornTail);
+        const QByteArray compact = journal::compacted(*c);
+        QVERIFY(compact.size() < s.bytes.size());
+        const std::optional<JournalContents> again = journal::read(compact);
+        QVERIFY(again && !again->tornTail);
+        QCOMPARE(replay(*again), s.texts.last());
+        QCOMPARE(again->fileName, u"/home/u/doc.txt"_qs);
+        QCOMPARE(again->caret, s.carets.last());
+    }
+}
+
+// A restore may start at the mark (the file the document was written to), so edits after it
+// never fold into edits before it.
+void TestJournalFormat::markKeepsEditsApart()
+{
+    const JournalFileRef ref{u"/d/a.txt"_qs, 5, 123, QByteArray(20, 'h')};
+    QByteArray bytes = journal::header() + journal::nameRecord(u"/d/a.txt"_qs) +
+                       journal::fileBaseRecord(ref, 10) + journal::editRecord({0, 0, u"ab"_qs}, 11) +
+                       journal::markRecord({u"/d/a.txt"_qs, QByteArray(20, 'm')}) +
+                       journal::editRecord({2, 0, u"cd"_qs}, 12);
+    std::optional<JournalContents> c = journal::read(bytes);
+    QVERIFY(c);
+    QCOMPARE(c->fileBase, ref);
+    QCOMPARE(c->edits.size(), qsizetype(2));
+    QCOMPARE(c->editsBeforeMark, qsizetype(1));
+    QCOMPARE(c->lastChangeMs, qint64(12));
+    const std::optional<JournalContents> again = journal::read(journal::compacted(*c));
+    QVERIFY(again);
+    QCOMPARE(again->edits, c->edits);
+    QCOMPARE(again->mark, c->mark);
+    QCOMPARE(again->editsBeforeMark, qsizetype(1));
+}
+
+QTEST_GUILESS_MAIN(TestJournalFormat)
+#include "tst_journal_format.moc"

@@ -1,0 +1,261 @@
+#include "KillWriter.h"
+#include "Typing.h"
+#include "TestFiles.h"
+#include "document/CrashJournal.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentLoader.h"
+#include "document/JournalFiles.h"
+#include "document/JournalRecovery.h"
+#include "platform/PlatformError.h"
+#include "platform/RichEdit.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A run killed with SIGKILL at a random moment while text is typed, while a large file loads or
+// while saves run: the journal it leaves gives back exactly a state the document had at most
+// about a second before the kill, never a mixture and never an error. KORVAN_KILL_RUNS sets the
+// kills per row.
+class TestKillJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedRunIsRestoredToARecentState_data();
+    void killedRunIsRestoredToARecentState();
+};
+
+namespace {
+
+constexpr int kMaxSteps = 1 << 20;
+constexpr int kTypedBeforeLoad = 150;
+constexpr int kSaveEvery = 60;
+constexpr qint64 kSecondNs = 1000000000;
+
+// What the killed run tells the test: state i of the document began at stateSince[i].
+struct Shared
+{
+    std::atomic<int> steps;
+    qint64 stateSince[kMaxSteps + 1];
+};
+
+qint64 monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * kSecondNs + ts.tv_nsec;
+}
+
+enum class Scenario { Typing, Loading, Saving };
+
+struct Setup
+{
+    Scenario scenario;
+    QString recovery;
+    QString document; // the file the session starts from (and saves to)
+    QString original; // a copy of it as it was at the start
+    QString large;    // the file opened in the middle of a loading session
+    quint32 seed;
+};
+
+// Step of typing: characters mostly, sometimes Enter, Backspace or a caret move.
+void typeStep(RichEdit& edit, QRandomGenerator& rng)
+{
+    switch (rng.bounded(10)) {
+    case 0:
+        QTest::keyClick(&edit, Qt::Key_Return);
+        break;
+    case 1:
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        break;
+    case 2:
+        edit.setCaret(qsizetype(rng.bounded(int(std::min<qsizetype>(edit.length() + 1, 1 << 30)))));
+        break;
+    default:
+        typeText(&edit, QString(QChar(rng.bounded(2) ? u'あ' + rng.bounded(80) : u'a' + rng.bounded(26))));
+        break;
+    }
+}
+
+// The document's steps, the same in the killed run and in the test's replay of it. Returns
+// false when step is the file load.
+bool isLoadStep(const Setup& s, int step)
+{
+    return s.scenario == Scenario::Loading && step == kTypedBeforeLoad + 1;
+}
+
+[[noreturn]] void runSession(const Setup& s, Shared* shared)
+{
+    RichEdit edit;
+    QString name = s.document;
+    loadDocumentFile(edit, s.document);
+    auto* journal = new CrashJournal(edit, s.recovery, [&] { return name; }, &edit);
+    journal->startClean(s.document);
+    QRandomGenerator rng(s.seed);
+    shared->stateSince[0] = monotonicNs();
+    for (int step = 1; step <= kMaxSteps; ++step) {
+        if (isLoadStep(s, step)) {
+            DocumentLoader loader(edit);
+            QEventLoop wait;
+            QObject::connect(&loader, &DocumentLoader::loaded, &wait, &QEventLoop::quit);
+            QObject::connect(&loader, &DocumentLoader::failed, [](const QString&) { _exit(5); });
+            loader.start(s.large);
+            wait.exec();
+            name = s.large;
+            journal->startClean(s.large);
+        } else {
+            typeStep(edit, rng);
+        }
+        shared->stateSince[step] = monotonicNs();
+        shared->steps.store(step);
+        if (s.scenario == Scenario::Saving && step % kSaveEvery == 0)
+            writeEditorDocument(edit, s.document, DocumentWrite::Save);
+        if (step % 8 == 0)
+            QCoreApplication::processEvents();
+    }
+    _exit(4);
+}
+
+// What the next start finds: the restored text, or, without a journal, the text of the file the
+// document was last as.
+QString nextStart(const Setup& s, int steps, QString& failure, bool& fromJournal)
+{
+    std::vector<LeftJournal> left = takeLeftJournals(s.recovery);
+    if (left.size() > 1) {
+        failure = u"%1 journals left"_qs.arg(left.size());
+        return {};
+    }
+    RichEdit edit;
+    fromJournal = !left.empty();
+    if (left.empty()) {
+        loadDocumentFile(edit, s.scenario == Scenario::Loading && steps >= kTypedBeforeLoad + 1
+                                   ? s.large
+                                   : s.document);
+        return edit.text();
+    }
+    try {
+        restoreJournal(edit, left[0].contents);
+    } catch (const PlatformError& e) {
+        failure = e.message();
+        return {};
+    }
+    if (!edit.isModified())
+        failure = u"restored as not modified"_qs;
+    left[0].lock->removeFiles();
+    return edit.text();
+}
+
+// The latest state up to steps that has text; -1 when none.
+int findState(const Setup& s, int steps, const QString& text)
+{
+    RichEdit edit;
+    loadDocumentFile(edit, s.original);
+    QRandomGenerator rng(s.seed);
+    int found = edit.length() == text.size() && edit.text() == text ? 0 : -1;
+    for (int step = 1; step <= steps; ++step) {
+        if (isLoadStep(s, step))
+            loadDocumentFile(edit, s.large);
+        else
+            typeStep(edit, rng);
+        if (edit.length() == text.size() && edit.text() == text)
+            found = step;
+    }
+    return found;
+}
+
+void writeLines(const QString& path, qsizetype bytes)
+{
+    QByteArray line;
+    for (int i = 0; i < 40; ++i)
+        line += "\x82\xa0";
+    line += "\r\n";
+    QByteArray all;
+    all.reserve(bytes + line.size());
+    while (all.size() < bytes)
+        all += line;
+    writeFileBytes(path, all);
+}
+
+} // namespace
+
+void TestKillJournal::killedRunIsRestoredToARecentState_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<int>("kills");
+    QTest::addColumn<int>("withinMs");
+    QTest::newRow("typing") << int(Scenario::Typing) << 16 << 1500;
+    QTest::newRow("loading a large file") << int(Scenario::Loading) << 6 << 3000;
+    QTest::newRow("saving") << int(Scenario::Saving) << 16 << 2000;
+}
+
+void TestKillJournal::killedRunIsRestoredToARecentState()
+{
+    QFETCH(int, scenario);
+    QFETCH(int, kills);
+    QFETCH(int, withinMs);
+    kills = killRuns(kills);
+    auto* shared = static_cast<Shared*>(
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    QVERIFY(shared != MAP_FAILED);
+    int restored = 0;
+    int plainFiles = 0;
+    qint64 oldestNs = 0;
+    for (int run = 0; run < kills; ++run) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Setup s{Scenario(scenario), dir.path() + u"/recovery/"_qs,
+                      dir.path() + u"/doc.txt"_qs, dir.path() + u"/original.txt"_qs,
+                      dir.path() + u"/large.txt"_qs, quint32(1000 + run)};
+        writeFileBytes(s.document, "a document\r\nof three\r\nlines");
+        writeFileBytes(s.original, readFileBytes(s.document));
+        if (s.scenario == Scenario::Loading)
+            writeLines(s.large, qsizetype(6) << 20);
+        shared->steps.store(0);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            runSession(s, shared);
+        usleep(useconds_t(QRandomGenerator::global()->bounded(withinMs * 1000)));
+        const qint64 killedAt = monotonicNs();
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the run ended by itself");
+
+        const int steps = shared->steps.load();
+        QString failure;
+        bool fromJournal = false;
+        const QString text = nextStart(s, steps, failure, fromJournal);
+        QVERIFY2(failure.isEmpty(), qPrintable(u"kill %1: "_qs.arg(run) + failure));
+        const int state = findState(s, steps, text);
+        QVERIFY2(state >= 0, qPrintable(u"kill %1 after %2 steps: a text the document never had"_qs
+                                            .arg(run)
+                                            .arg(steps)));
+        const qint64 ageNs = state == steps ? 0 : killedAt - shared->stateSince[state + 1];
+        QVERIFY2(ageNs <= kSecondNs,
+                 qPrintable(u"kill %1: restored a state %2 ms old"_qs.arg(run).arg(ageNs / 1000000)));
+        oldestNs = std::max(oldestNs, ageNs);
+        // Whatever the kill left in the recovery folder has gone with the restore.
+        if (QFileInfo::exists(s.recovery))
+            QCOMPARE(folderEntries(s.recovery), QStringList());
+        ++(fromJournal ? restored : plainFiles);
+    }
+    munmap(shared, sizeof(Shared));
+    qInfo("%d kills: %d restored from the journal, %d with the document as its file (no "
+          "journal), 0 errors, 0 mixtures; oldest state: %lld ms before the kill",
+          kills, restored, plainFiles, qlonglong(oldestNs / 1000000));
+}
+
+QTEST_MAIN(TestKillJournal)
+#include "tst_kill_journal.moc"
