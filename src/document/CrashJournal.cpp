@@ -239,7 +239,7 @@ void CrashJournal::caretMoved()
     if (!m_writer || m_edit.isLoading())
         return;
     JournalWriter::Item item(JournalWriter::Item::Kind::Caret);
-    item.caret = m_edit.toEditorPosition(m_edit.textCursor().position());
+    item.caret = m_edit.caretPosition();
     m_writer->post(std::move(item), false);
 }
 

@@ -37,6 +37,8 @@ public:
     QString textBetween(qsizetype a, qsizetype b) const;
 
     qsizetype selStart() const;
+    // Where the caret stands: the moving end of the selection.
+    qsizetype caretPosition() const;
     qsizetype selLength() const;
     QString selectedText() const;
     // Selects length characters from start (the caret ends at the far end).

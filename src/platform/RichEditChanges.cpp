@@ -56,6 +56,11 @@ bool RichEdit::hasOneFormat(qsizetype from, qsizetype to) const
     return true;
 }
 
+qsizetype RichEdit::caretPosition() const
+{
+    return toEditorPosition(textCursor().position());
+}
+
 bool RichEdit::endsWithLineBreak() const
 {
     return document()->lastBlock().length() <= 1;

@@ -174,6 +174,8 @@ void TestJournalStart::whatEndsTheJournal()
     if (ends)
         QVERIFY(!QFileInfo::exists(recovery(f)));
     d.clear();
+    if (!ends)
+        d.answer(Dialogs::Answer::No); // the journal left is offered at the next start
     f.restart();
     QCOMPARE(d.questions().size(), qsizetype(ends ? 0 : 1));
 }

@@ -295,7 +295,7 @@ void TestWriteFaults::unwritableFolderWritesInPlace()
     QVERIFY2(hits > 0, "no fault was injected");
     QCOMPARE(s.f.dialogs().errors(), QStringList());
     QVERIFY(s.holdsNewVersion());
-    QVERIFY(!s.f.text().isModified());
+    QCOMPARE(s.f.text().isModified(), !s.clearsModified());
     QCOMPARE(folderEntries(s.folder), before);
     const QStringList recovery = folderEntries(s.f.folder() + u"recovery"_qs);
     QCOMPARE(recovery.filter(u".korvan-"_qs), QStringList());
