@@ -181,11 +181,14 @@ void TestCrashJournal::leftJournalRestoresTheDocument()
         // Far more than the journal is allowed to grow to before it is compacted.
         for (int i = 0; i < 6000; ++i) {
             edit.setCaret(edit.length() / 2);
-            edit.replaceSelection(QString(300, QChar(u'あ' + i % 50)));
+            edit.replaceSelection((QString(58, QChar(u'あ' + i % 50)) + u"\r\n"_qs).repeated(5));
             if (i % 2)
                 QTest::keyClick(&edit, Qt::Key_Backspace);
         }
     }
+    // A base found changed is replaced by the text, which the writer asks the window for.
+    journal->waitUntilWritten();
+    QCoreApplication::processEvents();
     journal->waitUntilWritten();
     const QString journalFile = journal->journalPath();
     QVERIFY(QFileInfo::exists(journalFile));

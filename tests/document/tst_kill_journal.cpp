@@ -138,7 +138,9 @@ QString nextStart(const Setup& s, int steps, QString& failure, bool& fromJournal
     RichEdit edit;
     fromJournal = !left.empty();
     if (left.empty()) {
-        loadDocumentFile(edit, s.scenario == Scenario::Loading && steps >= kTypedBeforeLoad + 1
+        // Without a journal after the typing before the load, the load ended (its step may not
+        // have been counted yet).
+        loadDocumentFile(edit, s.scenario == Scenario::Loading && steps >= kTypedBeforeLoad
                                    ? s.large
                                    : s.document);
         return edit.text();
@@ -233,16 +235,17 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         waitpid(child, &status, 0);
         QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the run ended by itself");
 
+        // The step under way may be on disk before the run counted it.
         const int steps = shared->steps.load();
         QString failure;
         bool fromJournal = false;
         const QString text = nextStart(s, steps, failure, fromJournal);
         QVERIFY2(failure.isEmpty(), qPrintable(u"kill %1: "_qs.arg(run) + failure));
-        const int state = findState(s, steps, text);
+        const int state = findState(s, steps + 1, text);
         QVERIFY2(state >= 0, qPrintable(u"kill %1 after %2 steps: a text the document never had"_qs
                                             .arg(run)
                                             .arg(steps)));
-        const qint64 ageNs = state == steps ? 0 : killedAt - shared->stateSince[state + 1];
+        const qint64 ageNs = state >= steps ? 0 : killedAt - shared->stateSince[state + 1];
         QVERIFY2(ageNs <= kSecondNs,
                  qPrintable(u"kill %1: restored a state %2 ms old"_qs.arg(run).arg(ageNs / 1000000)));
         oldestNs = std::max(oldestNs, ageNs);
