@@ -1,5 +1,6 @@
 #include "tools/DocumentPrinter.h"
 
+#include "core/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
@@ -28,7 +29,7 @@ bool DocumentPrinter::layOut(const std::function<bool()>& aborted)
 {
     // The line list is taken again only when the document changes, not at every line.
     bool changed = true;
-    const auto connection = QObject::connect(m_editor.document(), &QTextDocument::contentsChanged,
+    const auto connection = QObject::connect(&m_editor, &QPlainTextEdit::textChanged,
                                              [&changed] { changed = true; });
     const QFontMetrics metrics(m_font, &m_printer);
     PageCursor cursor(m_geometry);
@@ -88,8 +89,8 @@ void DocumentPrinter::paint()
     if (!painter.begin(&m_printer)) {
         const QString file = m_printer.outputFileName();
         throw PlatformError(file.isEmpty()
-                                ? QStringLiteral("プリンタに印刷できる状態ではありません")
-                                : QStringLiteral("%1 に書き込めません").arg(file));
+                                ? Messages::NotPrinting
+                                : Messages::cannotWrite(file));
     }
     painter.setFont(m_font);
     painter.setPen(m_color);

@@ -1,8 +1,8 @@
 #include "tools/TPrintForm.h"
 
-#include "command/ReadOnlyGuard.h"
-
-#include "app/TMainForm.h"
+#include "core/EditorContext.h"
+#include "core/Messages.h"
+#include "document/DocumentGuard.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
@@ -11,16 +11,12 @@
 #include <QPrinterInfo>
 #include <QToolButton>
 
-namespace {
-const QString NotPrinting = QStringLiteral("プリンタに印刷できる状態ではありません");
-} // namespace
-
-TPrintForm::TPrintForm(TMainForm& mainForm)
-    : QWidget(&mainForm, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainForm(mainForm)
+TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context)
 {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("Korvan Print"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(Messages::DesignFont);
     font.setPixelSize(12);
     setFont(font);
     setBackgroundRole(QPalette::Button);
@@ -37,7 +33,7 @@ TPrintForm::TPrintForm(TMainForm& mainForm)
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(8, top, 105, 22);
         connect(button, &QToolButton::clicked, this,
-                [this, handler] { guarded(m_mainForm.dialogs(), [&] { (this->*handler)(); }); });
+                [this, handler] { guarded(m_context.dialogs, [&] { (this->*handler)(); }); });
         return button;
     };
     SpeedButton2 = makeButton(8, QStringLiteral("プリンタの設定"), "SpeedButton2",
@@ -80,13 +76,13 @@ void TPrintForm::hideEvent(QHideEvent* event)
 
 void TPrintForm::FormShow()
 {
-    move(m_mainForm.State.PrintFormLeft, m_mainForm.State.PrintFormTop);
+    move(m_context.state.PrintFormLeft, m_context.state.PrintFormTop);
 }
 
 void TPrintForm::FormHide()
 {
-    m_mainForm.State.PrintFormTop = pos().y();
-    m_mainForm.State.PrintFormLeft = pos().x();
+    m_context.state.PrintFormTop = pos().y();
+    m_context.state.PrintFormLeft = pos().x();
 }
 
 void TPrintForm::requirePrinter() const
@@ -98,48 +94,53 @@ void TPrintForm::requirePrinter() const
         throw PlatformError(QStringLiteral("デフォルト プリンタが存在しません"));
 }
 
+bool TPrintForm::printing() const
+{
+    return m_context.guard.printing();
+}
+
 // The dialogs write straight into the printer, which must not change under a running job.
 void TPrintForm::requireIdle() const
 {
-    if (m_printing)
-        throw PlatformError(QStringLiteral("印刷中"));
+    m_context.guard.requireNotPrinting();
 }
 
 void TPrintForm::SpeedButton2Click()
 {
     requirePrinter();
     requireIdle();
-    m_mainForm.dialogs().printerSetup(printer());
+    m_context.dialogs.printerSetup(printer());
 }
 
 void TPrintForm::SpeedButton1Click()
 {
-    requireLoaded(*m_mainForm.TextEdit);
+    m_context.guard.requireLoaded();
     requirePrinter();
     requireIdle();
-    if (!m_mainForm.dialogs().printDialog(printer()))
+    if (!m_context.dialogs.printDialog(printer()))
         return;
     printDocument();
 }
 
 void TPrintForm::SpeedButton3Click()
 {
-    if (!m_printing)
-        throw PlatformError(NotPrinting);
+    if (!printing())
+        throw PlatformError(Messages::NotPrinting);
     m_abortRequested = true;
 }
 
 void TPrintForm::printDocument()
 {
-    m_printing = true;
     m_abortRequested = false;
+    DocumentGuard& guard = m_context.guard;
+    guard.setPrinting(true);
     struct JobEnd
     {
-        bool& printing;
-        ~JobEnd() { printing = false; }
-    } jobEnd{m_printing};
+        DocumentGuard& guard;
+        ~JobEnd() { guard.setPrinting(false); }
+    } jobEnd{guard};
 
-    DocumentPrinter job(printer(), *m_mainForm.TextEdit);
+    DocumentPrinter job(printer(), m_context.textEdit);
     if (!job.layOut([this] { return m_abortRequested; }))
         return; // aborted: quietly, with nothing sent
     job.paint();

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QToolButton;
-class TMainForm;
+struct EditorContext;
 
 // The print window: printer setup, print and abort, kept on top of the other windows.
 //
@@ -17,7 +17,8 @@ class TPrintForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPrintForm(TMainForm& mainForm);
+    // owner: the main window, which the window stays with.
+    TPrintForm(EditorContext& context, QWidget* owner);
 
     QToolButton* SpeedButton1 = nullptr; // 印刷
     QToolButton* SpeedButton2 = nullptr; // プリンタの設定
@@ -31,7 +32,7 @@ public:
 
     // Made at first use: asking the print system for its printers can take a while.
     QPrinter& printer();
-    bool printing() const { return m_printing; }
+    bool printing() const;
 
     // Where jobs go: the system's printers (the program's own choice), a PDF file as if it
     // were an installed printer, or nowhere, as on a machine without printers.
@@ -47,9 +48,8 @@ private:
     void requireIdle() const;
     void printDocument();
 
-    TMainForm& m_mainForm;
+    EditorContext& m_context;
     std::unique_ptr<QPrinter> m_printer;
     Target m_target = Target::SystemPrinters;
-    bool m_printing = false;
     bool m_abortRequested = false;
 };
