@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
+#include "platform/WindowBounds.h"
 #include "tools/DocumentPrinter.h"
 
 #include <QPrinterInfo>
@@ -76,7 +77,7 @@ void TPrintForm::hideEvent(QHideEvent* event)
 
 void TPrintForm::FormShow()
 {
-    move(m_context.state.PrintFormLeft, m_context.state.PrintFormTop);
+    moveFrameTo(*this, {m_context.state.PrintFormLeft, m_context.state.PrintFormTop});
 }
 
 void TPrintForm::FormHide()

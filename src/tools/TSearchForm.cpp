@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/MemoText.h"
 #include "platform/RichEdit.h"
+#include "platform/WindowBounds.h"
 #include "tools/ReplaceAll.h"
 #include "tools/ReplaceInEditor.h"
 
@@ -105,7 +106,7 @@ void TSearchForm::hideEvent(QHideEvent* event)
 // Overrides the place the window system picks at the first show.
 void TSearchForm::FormShow()
 {
-    move(m_context.state.SearchFormLeft, m_context.state.SearchFormTop);
+    moveFrameTo(*this, {m_context.state.SearchFormLeft, m_context.state.SearchFormTop});
 }
 
 void TSearchForm::FormHide()

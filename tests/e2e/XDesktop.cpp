@@ -75,7 +75,7 @@ QString XSession::missingWindowManager()
 QString XSession::missingInputMethod(InputMethod method)
 {
     QStringList missing;
-    if (!hasProgram(QStringLiteral("dbus-daemon")) || !hasProgram(QStringLiteral("dbus-send")))
+    if (!hasProgram(QStringLiteral("dbus-daemon")) || !hasProgram(QStringLiteral("dbus-monitor")))
         missing << QStringLiteral("dbus");
     if (method == InputMethod::Fcitx) {
         if (!hasProgram(QStringLiteral("fcitx5")) || !hasProgram(QStringLiteral("fcitx5-remote")))
@@ -190,4 +190,49 @@ bool XSession::startInputMethod(InputMethod method)
         QTest::qWait(100);
     }
     return false;
+}
+
+bool XSession::watchCaretRectangles()
+{
+    if (m_busAddress.isEmpty())
+        return false;
+    m_monitorLog = m_home->path() + QStringLiteral("/monitor.log");
+    auto monitor = std::make_unique<QProcess>();
+    monitor->setProcessEnvironment(environment());
+    monitor->setStandardOutputFile(m_monitorLog);
+    monitor->setChildProcessModifier([] { ::setsid(); });
+    monitor->start(QStringLiteral("dbus-monitor"),
+                   {QStringLiteral("--address"), m_busAddress,
+                    QStringLiteral("type='method_call',interface='org.fcitx.Fcitx.InputContext1'")});
+    const bool started = monitor->waitForStarted(5000);
+    m_services.push_back(std::move(monitor));
+    // It listens once its own greeting is in the log.
+    for (int i = 0; started && i < 50; ++i) {
+        QFile log(m_monitorLog);
+        if (log.open(QIODevice::ReadOnly) && log.size() > 0)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+QRect XSession::lastCaretRectangle() const
+{
+    QFile log(m_monitorLog);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(log.readAll());
+    qsizetype at = text.lastIndexOf(QStringLiteral("member=SetCursorRect"));
+    if (at < 0)
+        return {};
+    int values[4] = {};
+    for (int& v : values) {
+        at = text.indexOf(QStringLiteral("int32 "), at);
+        if (at < 0)
+            return {};
+        at += 6;
+        const qsizetype end = text.indexOf(u'\n', at);
+        v = text.mid(at, end - at).trimmed().toInt();
+    }
+    return {values[0], values[1], values[2], values[3]};
 }

@@ -193,15 +193,20 @@ QString XSession::waitForWindow(const QString& pattern, int timeoutMs)
     }
 }
 
-QRect XSession::frameBounds(const QString& window)
+QRect XSession::clientBounds(const QString& window)
 {
     const QString info = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     const auto field = [&](const char* name) {
         const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    QRect bounds(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
+}
+
+QRect XSession::frameBounds(const QString& window)
+{
+    QRect bounds = clientBounds(window);
     // left, right, top, bottom; a window manager that draws no frame sets none.
     const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
     const QRegularExpressionMatch m = extents.match(

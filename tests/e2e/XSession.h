@@ -27,6 +27,10 @@ public:
     bool startWindowManager();
     // A private session bus with the input method on it, Japanese (Anthy) input switched on.
     bool startInputMethod(InputMethod method);
+    // Records the caret rectangles that programs hand to fcitx5 on the session bus.
+    bool watchCaretRectangles();
+    // The last caret rectangle handed to the input method, in screen pixels; null when none.
+    QRect lastCaretRectangle() const;
     // Starts a copy of the built program in a fresh program folder; waits for its window.
     bool startProgram(const QStringList& arguments = {});
     // Starts the program again in the same folder, as a user starts it the next day.
@@ -46,6 +50,8 @@ public:
     QStringList windowsNamed(const QString& pattern);
     // Waits for a visible window with that caption; empty when none came.
     QString waitForWindow(const QString& pattern, int timeoutMs = 10000);
+    // The window's client area on the screen, frame excluded.
+    QRect clientBounds(const QString& window);
     // The window's outer bounds on the screen, frame included, as the window manager drew it.
     QRect frameBounds(const QString& window);
     // Top-level windows from bottom to top, as the window manager stacks them.
@@ -72,4 +78,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     QString m_busAddress;
     QString m_imModule;
+    QString m_monitorLog;
 };

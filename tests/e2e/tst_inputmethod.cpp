@@ -11,6 +11,7 @@ class TestInputMethod : public QObject
 private Q_SLOTS:
     void composesInEveryEditor_data();
     void composesInEveryEditor();
+    void caretRectangleFollowsTheCaret();
     void composingWhileALargeFileLoads();
     void composingIntoALongLine();
 
@@ -130,6 +131,66 @@ void TestInputMethod::composesInEveryEditor()
     };
     QCOMPARE(memoText(40, QStringLiteral("nihongo")), QStringLiteral("にほんご"));
     QCOMPARE(memoText(136, QStringLiteral("kanji")), QStringLiteral("かんじ"));
+}
+
+// Where the input method puts its candidate window: at the caret rectangle the program hands
+// it, which must follow the caret on the screen, also in a scrolled document and in the lower
+// rows of a wrapped line.
+void TestInputMethod::caretRectangleFollowsTheCaret()
+{
+    std::unique_ptr<XSession> session = start(XSession::InputMethod::Fcitx);
+    if (!session)
+        return;
+    QVERIFY2(session->watchCaretRectangles(), "dbus-monitor did not start");
+    QByteArray text;
+    for (int i = 1; i <= 300; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    text += QByteArray(400, 'a');
+    const QString file = session->programFolder() + QStringLiteral("lines.txt");
+    writeBytes(file, text);
+    QVERIFY2(session->startProgram({file}), "the program's window did not appear");
+    QTRY_VERIFY_WITH_TIMEOUT(!session->windowsNamed(QStringLiteral("^Korvan - lines.txt$")).isEmpty(), 10000);
+    // The client area on the screen: the frame less what xwininfo counts as the window.
+    const QString info = session->x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), session->windowId()});
+    const auto field = [&](const QString& name) {
+        return info.section(name + u':', 1).section(u'\n', 0, 0).trimmed().toInt();
+    };
+    const QRect client(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
+                       field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+    const auto composedCaret = [&] {
+        session->type(QStringLiteral("a"));
+        QTest::qWait(300);
+        const QRect caret = session->lastCaretRectangle();
+        session->key(QStringLiteral("Escape"));
+        return caret;
+    };
+
+    // Where the mouse put it.
+    session->click(kTextEditX, kTextEditY);
+    const QRect clicked = composedCaret();
+    QVERIFY2(!clicked.isNull(), "no caret rectangle reached the input method");
+    const QPoint click = client.topLeft() + QPoint(kTextEditX, kTextEditY);
+    QVERIFY2(std::abs(clicked.left() - click.x()) <= 16 && clicked.top() <= click.y() + 2 &&
+                 clicked.bottom() >= click.y() - 2 - clicked.height(),
+             qPrintable(QStringLiteral("caret at %1,%2 %3x%4 for a click at %5,%6")
+                            .arg(clicked.x()).arg(clicked.y()).arg(clicked.width()).arg(clicked.height())
+                            .arg(click.x()).arg(click.y())));
+
+    // At the end of a document scrolled far down, in the sixth or a later row of a wrapped line.
+    session->key(QStringLiteral("ctrl+End"));
+    const QRect end = composedCaret();
+    const QRect editor = client.adjusted(0, kToolBarY, 0, -86);
+    QVERIFY2(editor.contains(end.center()),
+             qPrintable(QStringLiteral("caret at %1,%2 outside the text editor %3,%4 %5x%6")
+                            .arg(end.x()).arg(end.y()).arg(editor.x()).arg(editor.y())
+                            .arg(editor.width()).arg(editor.height())));
+    // Seven rows up, still on screen.
+    for (int i = 0; i < 7; ++i)
+        session->key(QStringLiteral("Up"));
+    const QRect above = composedCaret();
+    QVERIFY2(end.top() >= above.top() + 5 * above.height(),
+             qPrintable(QStringLiteral("caret at the end of the wrapped line at y %1, seven rows up at y %2")
+                            .arg(end.top()).arg(above.top())));
 }
 
 // The editor is locked while a large file loads in steps: what the input method commits
