@@ -179,17 +179,31 @@ bool XSession::startInputMethod(InputMethod method)
                        QStringLiteral("--config=disable")},
                       env))
         return false;
+    // "ibus engine anthy" can fail while the daemon starts, and say so even when it took.
+    const auto ibus = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("ibus"), arguments);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
     for (int i = 0; i < 150; ++i) {
-        QProcess engine;
-        engine.setProcessEnvironment(env);
-        engine.start(QStringLiteral("ibus"), {QStringLiteral("engine"), QStringLiteral("anthy")});
-        if (engine.waitForFinished(5000) && engine.exitCode() == 0) {
+        ibus({QStringLiteral("engine"), QStringLiteral("anthy")});
+        if (ibus({QStringLiteral("engine")}) == u"anthy") {
             m_imModule = QStringLiteral("ibus");
             return true;
         }
         QTest::qWait(100);
     }
     return false;
+}
+
+void XSession::switchJapaneseOn()
+{
+    // Anthy under ibus starts in Latin mode; Ctrl+J is its key for hiragana. fcitx5 was set up
+    // to start with it on.
+    if (m_imModule == u"ibus")
+        key(QStringLiteral("ctrl+j"));
 }
 
 bool XSession::watchCaretRectangles()

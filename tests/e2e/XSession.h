@@ -27,6 +27,8 @@ public:
     bool startWindowManager();
     // A private session bus with the input method on it, Japanese (Anthy) input switched on.
     bool startInputMethod(InputMethod method);
+    // Switches the input method to Japanese in the focused field, as a user does.
+    void switchJapaneseOn();
     // Records the caret rectangles that programs hand to fcitx5 on the session bus.
     bool watchCaretRectangles();
     // The last caret rectangle handed to the input method, in screen pixels; null when none.

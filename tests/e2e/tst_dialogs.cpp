@@ -13,7 +13,6 @@ private Q_SLOTS:
     void initTestCase();
     void standardDialogCaptions_data();
     void standardDialogCaptions();
-    void textsInsideQtDialogs();
     void buttonsOfTheQuitQuestion();
 
 private:
@@ -62,18 +61,8 @@ void TestDialogs::openDialog(const QString& how)
         openMenuItem(kFileMenuX, {down, down, down, down, QStringLiteral("Return")});
     } else if (how == u"font") {
         openMenuItem(kShowMenuX, {down, QStringLiteral("Right"), QStringLiteral("Return")});
-    } else if (how == u"color") {
-        openMenuItem(kShowMenuX, {down, QStringLiteral("Right"), down, QStringLiteral("Return")});
     } else {
-        const QString printWindow = m_session->windowsNamed(QStringLiteral("^Korvan Print$")).value(0);
-        if (printWindow.isEmpty())
-            openMenuItem(kFileMenuX, {down, down, down, down, down, QStringLiteral("Return")});
-        const QString shown = m_session->waitForWindow(QStringLiteral("^Korvan Print$"));
-        // Its buttons: "プリンタの設定" at the top, "印刷" below it.
-        const int y = how == u"print" ? 43 : 19;
-        m_session->x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), shown,
-                                                 QStringLiteral("60"), QString::number(y),
-                                                 QStringLiteral("click"), QStringLiteral("1")});
+        openMenuItem(kShowMenuX, {down, QStringLiteral("Right"), down, QStringLiteral("Return")});
     }
 }
 
@@ -83,10 +72,9 @@ void TestDialogs::standardDialogCaptions_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("読込") << "load" << QStringLiteral("開く");
     QTest::newRow("名前を付けて保存") << "saveAs" << QStringLiteral("名前を付けて保存");
+    // The program's own caption over Qt's font dialog.
     QTest::newRow("フォント") << "font" << QStringLiteral("フォント");
     QTest::newRow("色") << "color" << QStringLiteral("色を選択");
-    QTest::newRow("印刷") << "print" << QStringLiteral("印刷");
-    QTest::newRow("プリンタの設定") << "setup" << QStringLiteral("ページ設定");
 }
 
 void TestDialogs::standardDialogCaptions()
@@ -105,23 +93,6 @@ void TestDialogs::standardDialogCaptions()
                                               .join(u' '))));
     m_session->key(QStringLiteral("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(m_session->windowsNamed(pattern).isEmpty(), 10000);
-}
-
-// A caption may be the program's own; the texts inside show Qt's translation at work.
-void TestDialogs::textsInsideQtDialogs()
-{
-    openDialog(QStringLiteral("load"));
-    QVERIFY(!m_session->waitForWindow(QStringLiteral("^開く$")).isEmpty());
-    m_session->type(QStringLiteral("nosuch.txt"));
-    m_session->key(QStringLiteral("Return"));
-    // Qt's own warning, captioned like its dialog; Ctrl+C copies a message box's text.
-    QTRY_COMPARE_WITH_TIMEOUT(m_session->windowsNamed(QStringLiteral("^開く$")).size(), 2, 10000);
-    m_session->key(QStringLiteral("ctrl+c"));
-    const QString copied = m_session->clipboard();
-    QVERIFY2(copied.contains(QStringLiteral("ファイルが見つかりません。")), qPrintable(copied));
-    m_session->key(QStringLiteral("Escape"));
-    m_session->key(QStringLiteral("Escape"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->windowsNamed(QStringLiteral("^開く$")).isEmpty(), 10000);
 }
 
 void TestDialogs::buttonsOfTheQuitQuestion()

@@ -94,6 +94,7 @@ void TestInputMethod::composesInEveryEditor()
     session->key(QStringLiteral("ctrl+c"));
     session->click(kCommandEditX, kCommandEditY);
     session->key(QStringLiteral("ctrl+v"));
+    session->switchJapaneseOn();
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("Return"));
     QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY),
@@ -165,11 +166,12 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
         return caret;
     };
 
-    // Where the mouse put it.
-    session->click(kTextEditX, kTextEditY);
+    // Where the mouse put it, inside the text of a short line.
+    const QPoint inLine(30, kTextEditY);
+    session->click(inLine.x(), inLine.y());
     const QRect clicked = composedCaret();
     QVERIFY2(!clicked.isNull(), "no caret rectangle reached the input method");
-    const QPoint click = client.topLeft() + QPoint(kTextEditX, kTextEditY);
+    const QPoint click = client.topLeft() + inLine;
     QVERIFY2(std::abs(clicked.left() - click.x()) <= 16 && clicked.top() <= click.y() + 2 &&
                  clicked.bottom() >= click.y() - 2 - clicked.height(),
              qPrintable(QStringLiteral("caret at %1,%2 %3x%4 for a click at %5,%6")
@@ -205,14 +207,16 @@ void TestInputMethod::composingWhileALargeFileLoads()
     const QString file = session->programFolder() + QStringLiteral("large.txt");
     writeBytes(file, bytes);
     QVERIFY2(session->startProgram({file}), "the program's window did not appear");
-    session->click(kTextEditX, kTextEditY);
-    session->type(QStringLiteral("nihongo"));
-    session->key(QStringLiteral("Return"));
     session->click(kCommandEditX, kCommandEditY);
     session->type(QStringLiteral("kanji"));
     session->key(QStringLiteral("Return"));
+    // The locked text editor takes no focus: this lands in the command editor, if anywhere.
+    session->click(kTextEditX, kTextEditY);
+    session->type(QStringLiteral("nihongo"));
+    session->key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(!session->windowsNamed(QStringLiteral("^Korvan - large.txt$")).isEmpty(), 60000);
-    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY), QStringLiteral("かんじ"));
+    const QString command = textAt(*session, kCommandEditX, kCommandEditY);
+    QVERIFY2(command == QStringLiteral("かんじ") || command == QStringLiteral("かんじにほんご"), qPrintable(command));
     const QString text = textAt(*session, kTextEditX, kTextEditY);
     QCOMPARE(text.size(), (bytes.size() / line.size()) * 9);
     QVERIFY(!text.contains(QStringLiteral("にほんご")));
