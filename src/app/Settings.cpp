@@ -148,10 +148,20 @@ SettingsValues currentSettings(const TMainForm& form)
     return v;
 }
 
-// Written over the file as it is now: lines edited meanwhile by hand stay.
+// Written over the file as it is now: lines edited meanwhile by hand stay. A file that is there
+// but cannot be read is left alone: writing only our keys would drop the user's other lines.
 void writeSettingsFile(const QString& path, const SettingsValues& values)
 {
-    IniFile ini = IniFile::fromBytes(readAll(path));
+    QFile file(path);
+    QByteArray old;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlatformError(Messages::cannotWrite(path));
+        old = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw PlatformError(Messages::cannotWrite(path));
+    }
+    IniFile ini = IniFile::fromBytes(old);
     writeSettings(ini, values);
     const std::optional<QByteArray> bytes = ini.toBytes();
     if (!bytes || !writeFileAtomically(path, *bytes))

@@ -40,7 +40,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     Remembered.SaveDialog1.filters = Remembered.OpenDialog1.filters;
     Remembered.SaveDialog1.fileName = QStringLiteral("undef.txt");
     Remembered.FontDialog1Font = font;
-    Remembered.FontDialog1Color = Qt::black;
+    Remembered.FontDialog1Color = palette().color(QPalette::WindowText);
     Remembered.ColorDialog1Color = Qt::black;
 
     createControls();

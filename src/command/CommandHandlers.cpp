@@ -13,8 +13,6 @@ bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     const bool ok = guarded(dialogs(), [this] {
-        // Every command is refused: even one that only counts would see part of the file.
-        context().guard.requireLoaded();
         CommandContext command(context());
         const QString result = CommandInterpreter(command);
         openViewerFor(result);

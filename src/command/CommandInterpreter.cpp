@@ -2,6 +2,7 @@
 
 #include "command/CommandContext.h"
 #include "command/CommandScanner.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 
 QString CommandInterpreter(CommandContext& context)
@@ -13,6 +14,8 @@ QString CommandInterpreter(CommandContext& context)
     qsizetype q = 0;
     while (auto call = scanner.next(q)) {
         const CommandSpec& entry = table[size_t(call->command)];
+        if (entry.needsDocument)
+            context.guard.requireLoaded();
         if (entry.handler(context, *call) == CommandOutcome::NotRun) {
             // Nothing changed, so every position up to the next change gives the same result.
             q = call->next;

@@ -5,30 +5,30 @@
 std::span<const CommandSpec> commandTable()
 {
     using F = CommandForm;
-    // Precedence is the order of this table.
+    // Precedence is the order of this table. print=edit>… checks the document itself.
     static const std::array<CommandSpec, 22> table{{
-        {QStringLiteral("alignment"), F::F1, runAlignment, true},
-        {QStringLiteral("wrap_t"), F::F1, runWrapT, true},
-        {QStringLiteral("wrap_c"), F::F1, runWrapC, true},
-        {QStringLiteral("copy"), F::F5, runCopy, true},
-        {QStringLiteral("cut"), F::F5, runCut, true},
-        {QStringLiteral("paste"), F::F5, runPaste, true},
-        {QStringLiteral("delete"), F::F5, runDelete, true},
-        {QStringLiteral("save_timer"), F::F1, runSaveTimer, true},
-        {QStringLiteral("backup_timer"), F::F1, runBackupTimer, true},
-        {QStringLiteral("save_interval"), F::F1, runSaveInterval, true},
-        {QStringLiteral("backup_interval"), F::F1, runBackupInterval, true},
-        {QStringLiteral("cur_dir"), F::F4, runCurDir, true},
-        {QStringLiteral("bk"), F::F3, runBk, true},
-        {QStringLiteral("include"), F::F2, runInclude, true},
-        {QStringLiteral("view_inc"), F::F2, runViewInc, true},
-        {QStringLiteral("read_only"), F::F1, runReadOnly, true},
-        {QStringLiteral("scan"), F::F2, runScan, true},
-        {QStringLiteral("print"), F::F2, runPrint, true},
-        {QStringLiteral("count_word"), F::F1, runCountWord, false},
-        {QStringLiteral("count_all_words"), F::F3, runCountAllWords, false},
-        {QStringLiteral("count_all_lines"), F::F3, runCountAllLines, false},
-        {QStringLiteral("command_list"), F::F3, runCommandList, false},
+        {QStringLiteral("alignment"), F::F1, runAlignment, true, true},
+        {QStringLiteral("wrap_t"), F::F1, runWrapT, true, true},
+        {QStringLiteral("wrap_c"), F::F1, runWrapC, true, false},
+        {QStringLiteral("copy"), F::F5, runCopy, true, true},
+        {QStringLiteral("cut"), F::F5, runCut, true, true},
+        {QStringLiteral("paste"), F::F5, runPaste, true, true},
+        {QStringLiteral("delete"), F::F5, runDelete, true, true},
+        {QStringLiteral("save_timer"), F::F1, runSaveTimer, true, false},
+        {QStringLiteral("backup_timer"), F::F1, runBackupTimer, true, false},
+        {QStringLiteral("save_interval"), F::F1, runSaveInterval, true, false},
+        {QStringLiteral("backup_interval"), F::F1, runBackupInterval, true, false},
+        {QStringLiteral("cur_dir"), F::F4, runCurDir, true, false},
+        {QStringLiteral("bk"), F::F3, runBk, true, true},
+        {QStringLiteral("include"), F::F2, runInclude, true, true},
+        {QStringLiteral("view_inc"), F::F2, runViewInc, true, false},
+        {QStringLiteral("read_only"), F::F1, runReadOnly, true, false},
+        {QStringLiteral("scan"), F::F2, runScan, true, false},
+        {QStringLiteral("print"), F::F2, runPrint, true, false},
+        {QStringLiteral("count_word"), F::F1, runCountWord, false, true},
+        {QStringLiteral("count_all_words"), F::F3, runCountAllWords, false, true},
+        {QStringLiteral("count_all_lines"), F::F3, runCountAllLines, false, true},
+        {QStringLiteral("command_list"), F::F3, runCommandList, false, false},
     }};
     return table;
 }

@@ -41,6 +41,9 @@ struct CommandSpec
     CommandHandler handler;
     // Most commands end the run; the counting ones leave the scan going over their output.
     bool endsRun;
+    // Reads, changes or writes the document: refused while a file is still loading. The
+    // others (timers, slots, the memo, viewers) run as usual meanwhile.
+    bool needsDocument;
 };
 
 // The 22 commands in precedence order.

@@ -3,6 +3,7 @@
 #include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
+#include "platform/TextEntry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,7 +60,7 @@ CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOpe
             edit.replaceSelection(QString());
         break;
     }
-    context.commandEdit.setText(QGuiApplication::clipboard()->text());
+    context.commandEdit.setText(TextEntry::clipboardText());
     context.commandEdit.moveCursor(QTextCursor::End);
     return CommandOutcome::Ran;
 }

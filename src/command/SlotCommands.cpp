@@ -3,6 +3,7 @@
 #include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
+#include "platform/TextEntry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,11 +19,6 @@ std::optional<int> slotNumber(QStringView argument)
     if (n < 0 || n >= kSlots)
         return std::nullopt;
     return n;
-}
-
-QString clipboardText()
-{
-    return QGuiApplication::clipboard()->text();
 }
 
 } // namespace
@@ -63,7 +59,7 @@ CommandOutcome runScan(CommandContext& context, const CommandCall& call)
     if (!here && mode != u"new")
         return CommandOutcome::NotRun;
 
-    const QString shown = source == u"clp"    ? clipboardText()
+    const QString shown = source == u"clp"    ? TextEntry::clipboardText()
                           : source == u"memo" ? context.core.MemoText
                                               : context.core.MemorySlots[size_t(*slot)];
     context.commandEdit.clearText();

@@ -22,7 +22,8 @@ void TMainForm::BackupTimerTimer()
 {
     if (context().guard.loading())
         return;
+    // The document's own file was not written: it stays modified, so new, open and exit still
+    // offer to save it, and a later tick cannot back up an emptied editor over the only copy.
     const QString path = intervalBackupPath(Core, Folder);
-    if (m_backupTicks.write(path, [&] { writeBackupFile(path, TextEdit->text()); }))
-        TextEdit->setModified(false);
+    m_backupTicks.write(path, [&] { writeBackupFile(path, TextEdit->text()); });
 }

@@ -35,7 +35,5 @@ void DocumentGuard::requireNotPrinting() const
 
 void DocumentGuard::setReadOnly(bool readOnly)
 {
-    m_text.setReadOnly(readOnly);
-    if (readOnly)
-        m_text.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text.setLocked(readOnly);
 }

@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "editing/PreviewCaption.h"
+#include "platform/TextEntry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,9 +9,9 @@
 #include <QMouseEvent>
 
 namespace {
-QString clipboardPreview()
+QString clipboardPreview(const QWidget& owner)
 {
-    return previewCaption(firstLine(QGuiApplication::clipboard()->text()));
+    return previewCaption(firstLine(TextEntry::clipboardText()), previewRoom(owner));
 }
 
 // At the press point itself: fixed allowances for a window frame would miss it on any
@@ -33,14 +34,15 @@ void TMainForm::CommandEditMouseDown(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton)
         return;
-    ViewClpv2->setText(clipboardPreview());
+    ViewClpv2->setText(clipboardPreview(*this));
     openAtPress(PopupMenu2, event);
 }
 
 // The previews of the text editor's menu: the clipboard and slots 0 to 5.
 void TMainForm::refreshPreviews()
 {
-    ViewClpv->setText(clipboardPreview());
+    const PreviewRoom room = previewRoom(*this);
+    ViewClpv->setText(previewCaption(firstLine(TextEntry::clipboardText()), room));
     for (int n = 0; n < 6; ++n)
-        ViewSlotv[n]->setText(previewCaption(Core.MemorySlots[n]));
+        ViewSlotv[n]->setText(previewCaption(Core.MemorySlots[n], room));
 }

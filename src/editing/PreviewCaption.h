@@ -1,17 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
-// Menu captions that show a text as it is.
+class QWidget;
+
+// Menu captions that show a text as it is: line breaks stay in (CR LF, LF and CR each one
+// break) and "&" is shown as "&", not taken as an access-key mark: a preview that swallowed a
+// character would show a different text. Only a tab becomes a space, as a tab would start the
+// menu's shortcut column.
 //
-// A caption is one menu line, so a long text would make the menu wider than the screen and a
-// multi-line one would run its lines together. The caption therefore holds at most
-// kPreviewLimit characters of the text; a shortened text ends in "…". Line breaks show as "↵"
-// (CR LF counting as one), tabs as a space (a tab would start the menu's shortcut column), and
-// "&" is doubled so it is shown instead of marking an access key.
-inline constexpr qsizetype kPreviewLimit = 50;
+// The one limit is the screen: a line wider than the room ends in "…" at the width, and a text
+// with more lines than the room ends in "…" after the last line that fits. Only what is shown
+// is measured, so a text of any size costs about the same.
+struct PreviewRoom
+{
+    int width = 0; // for one line, in the units widthOf gives
+    int lines = 0;
+    std::function<int(QStringView)> widthOf;
+};
 
-QString previewCaption(const QString& text);
+// The room a menu of owner's screen and font has for a caption.
+PreviewRoom previewRoom(const QWidget& owner);
+
+QString previewCaption(const QString& text, const PreviewRoom& room);
 
 // The clipboard's text up to its first line break, as a single-line edit box would take it in.
 QString firstLine(const QString& text);

@@ -3,10 +3,10 @@
 #include "editing/EditingAids.h"
 #include "platform/RichEdit.h"
 
+// Filling a slot leaves the document alone, so a read-only document still gives its
+// selection; only the deletion is refused there.
 void TMainForm::cutToSlot(int slot)
 {
-    if (TextEdit->isReadOnly())
-        return; // like the control's own cut, which neither copies nor removes here
     copyToSlot(slot);
     replaceSelectionFromMenu(*TextEdit, QString());
 }

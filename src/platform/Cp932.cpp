@@ -245,4 +245,21 @@ qsizetype byteLength(QStringView text)
     return total;
 }
 
+QString readForm(QString text)
+{
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0x301C: c = QChar(0xFF5E); break;
+        case 0x2016: c = QChar(0x2225); break;
+        case 0x2212: c = QChar(0xFF0D); break;
+        case 0x00A2: c = QChar(0xFFE0); break;
+        case 0x00A3: c = QChar(0xFFE1); break;
+        case 0x00AC: c = QChar(0xFFE2); break;
+        case 0x2014: c = QChar(0x2015); break;
+        default: break;
+        }
+    }
+    return text;
+}
+
 } // namespace Cp932

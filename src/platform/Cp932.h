@@ -35,4 +35,12 @@ qsizetype byteLength(QStringView text);
 
 bool isEscapedByte(QChar c);
 
+// The text as writing it to CP932 and reading it back gives it: the JIS-style look-alikes that
+// input methods and other programs produce (U+301C wave dash, U+2016, U+2212, U+00A2, U+00A3,
+// U+00AC, U+2014) become the characters CP932 reads (U+FF5E, U+2225, U+FF0D, U+FFE0, U+FFE1,
+// U+FFE2, U+2015), so typed, pasted and loaded text compare as the bytes they stand for.
+// U+00A5 and U+203E stay: they are written as 0x5C and 0x7E, which read back as other
+// characters.
+QString readForm(QString text);
+
 } // namespace Cp932

@@ -30,9 +30,11 @@ Dialogs::Answer QtDialogs::confirm(const QString& text, Buttons buttons)
     return Answer::No;
 }
 
+// Centred on the screen, not on a window: the search window's messages stand where they stand
+// whichever window is in front.
 void QtDialogs::message(const QString& text)
 {
-    CopyableMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvan"), text, parentWidget());
+    CopyableMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvan"), text);
     box.addButton(QMessageBox::Ok);
     box.exec();
 }

@@ -1,6 +1,7 @@
 #include "platform/RichEdit.h"
 
 #include "platform/BlockLayouts.h"
+#include "platform/TextEntry.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -147,6 +148,19 @@ void RichEdit::appendLoaded(const QString& text)
     // An insertion at the caret moves it; later steps go in behind it.
     if (first)
         moveCursor(QTextCursor::Start);
+}
+
+void RichEdit::setLocked(bool locked)
+{
+    const Qt::TextInteractionFlags flags =
+        locked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction;
+    if (m_loading) {
+        m_readOnlyBeforeLoad = locked;
+        m_flagsBeforeLoad = flags;
+        return;
+    }
+    setReadOnly(locked);
+    setTextInteractionFlags(flags);
 }
 
 void RichEdit::endLoading(bool complete)
@@ -448,12 +462,18 @@ void RichEdit::keyPressEvent(QKeyEvent* event)
     if (onKeyDown && !isComposing() && onKeyDown(event))
         return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-        // Shift+Enter would insert a line separator inside the line; every break here is CR LF.
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier)) {
+        // Every Enter breaks the line: Shift+Enter would insert a line separator inside the
+        // line, and Qt drops Ctrl+Enter and Alt+Enter; every break here is CR LF.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & Qt::KeypadModifier,
+                        QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
+        return;
+    }
+    if (const auto mapped = TextEntry::readForm(event)) {
+        QPlainTextEdit::keyPressEvent(mapped.get());
+        event->setAccepted(mapped->isAccepted());
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

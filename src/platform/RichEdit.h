@@ -59,9 +59,8 @@ public:
     void beginEditBlock();
     void endEditBlock();
 
-    // The clipboard as plain text only: building the rich formats of a large selection takes
-    // Qt seconds, and nothing here reads them. Cut and paste go through the control's own
-    // cursor, so they stay undoable.
+    // The clipboard as plain text only (TextEntry); cut and paste go through the control's own
+    // cursor, so they stay undoable. Text coming in takes the form reading CP932 gives.
     void copyPlain();
     void cutPlain();
     void pastePlain();
@@ -103,6 +102,9 @@ public:
     // text is left as the steps made it.
     void endLoading(bool complete);
     bool isLoading() const { return m_loading; }
+    // Read-only to the user, while the caret still moves and selects by keyboard. During a
+    // load it takes effect when the load ends.
+    void setLocked(bool locked);
     // True once the load has replaced the text.
     bool loadReplacedText() const { return m_loadStarted; }
 
@@ -126,6 +128,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,8 +1,12 @@
 // RichEdit: edits made for the program (many ranges at once, edit blocks) and the clipboard.
 #include "platform/RichEdit.h"
 
+#include "platform/TextEntry.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -68,30 +72,41 @@ void RichEdit::endEditBlock()
     m_editBlock = QTextCursor();
 }
 
+// Copy, cut and drag all take their data from here.
+QMimeData* RichEdit::createMimeDataFromSelection() const
+{
+    return TextEntry::plainMimeData(TextEntry::selectedPlainText(textCursor()));
+}
+
+// Paste and drop.
+void RichEdit::insertFromMimeData(const QMimeData* source)
+{
+    QPlainTextEdit::insertFromMimeData(TextEntry::insertable(source).get());
+}
+
+void RichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (const auto mapped = TextEntry::readForm(event)) {
+        QPlainTextEdit::inputMethodEvent(mapped.get());
+        event->setAccepted(mapped->isAccepted());
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
 void RichEdit::copyPlain()
 {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return;
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    QGuiApplication::clipboard()->setText(text);
+    copy();
 }
 
 void RichEdit::cutPlain()
 {
-    copyPlain();
-    QTextCursor cursor = textCursor();
-    cursor.removeSelectedText();
-    setTextCursor(cursor);
+    cut();
 }
 
 void RichEdit::pastePlain()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    QTextCursor cursor = textCursor();
-    cursor.insertText(text);
-    setTextCursor(cursor);
+    // Nothing to paste changes nothing, not even the modified flag.
+    if (!QGuiApplication::clipboard()->text().isEmpty())
+        paste();
 }

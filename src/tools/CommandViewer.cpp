@@ -3,6 +3,7 @@
 #include "core/EditorContext.h"
 #include "document/DocumentFile.h"
 #include "platform/RichEdit.h"
+#include "platform/TextEntry.h"
 #include "tools/TNewForm.h"
 #include "tools/ViewerList.h"
 
@@ -59,7 +60,7 @@ void openViewerFor(EditorContext& context, ViewerList& viewers, QWidget* owner,
         edit.setText(context.core.ViewText);
         break;
     case Fill::Clipboard:
-        edit.setText(QGuiApplication::clipboard()->text());
+        edit.setText(TextEntry::clipboardText());
         break;
     case Fill::Memo:
         edit.setText(context.core.MemoText);

@@ -30,9 +30,10 @@ TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner
     // Read-only still lets the reader move, select and copy with the keyboard.
     NewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     NewEdit->setWordWrap(true);
+    // No scroll bars and no menu of its own: the wheel and the keyboard still scroll.
     NewEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A long command list must stay readable with the mouse.
-    NewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    NewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NewEdit->setContextMenuPolicy(Qt::NoContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(NewEdit);

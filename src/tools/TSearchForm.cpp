@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "document/DocumentGuard.h"
 #include "platform/Guard.h"
+#include "platform/MemoEdit.h"
 #include "platform/MemoText.h"
 #include "platform/RichEdit.h"
 #include "platform/WindowBounds.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -31,7 +33,7 @@ QString shownText(const QPlainTextEdit* memo)
 } // namespace
 
 TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
-    : QWidget(owner, Qt::Tool), m_context(context), m_owner(owner)
+    : QWidget(owner, Qt::Window), m_context(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Korvan Search"));
@@ -64,7 +66,7 @@ TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
 
 QPlainTextEdit* TSearchForm::addMemo(QGroupBox* box, const char* name)
 {
-    auto* memo = new QPlainTextEdit(box);
+    auto* memo = new MemoEdit(box);
     memo->setObjectName(QLatin1String(name));
     memo->setGeometry(8, 16, 297, 33);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -90,6 +92,10 @@ QToolButton* TSearchForm::addButton(QGroupBox* box, int left, int width, const Q
 
 void TSearchForm::showEvent(QShowEvent* event)
 {
+    // Owned by the main window, yet not kept above it: the user edits on in the main window
+    // and brings either to the front.
+    if (windowHandle())
+        windowHandle()->setTransientParent(nullptr);
     // Only a real change of visibility, not a restore from minimised.
     if (!event->spontaneous())
         guarded(m_context.dialogs, [this] { FormShow(); });

@@ -126,7 +126,7 @@ void BackupTest::backupTickWrites()
     tick(f.form().BackupTimer);
     QVERIFY(QFile::exists(f.folder() + written));
     QCOMPARE(readFileBytes(f.folder() + written), bytes);
-    QVERIFY(!f.text().isModified());
+    QVERIFY(f.text().isModified()); // the document itself was not saved
     QCOMPARE(f.form().Core.FileName, KorvanCore::Untitled);
     QVERIFY(f.dialogs().requests().isEmpty());
 }
@@ -142,13 +142,17 @@ void BackupTest::backupTickLeavesDocumentFile()
     tick(f.form().BackupTimer);
     QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.tbk")), QByteArray("new"));
     QCOMPARE(readFileBytes(document), QByteArray("old"));
-    QVERIFY(!f.text().isModified());
+    QVERIFY(f.text().isModified());
 
-    // The text counts as kept: new empties the editor without asking.
+    // The text still counts as unsaved: new asks before it empties the editor, and the next
+    // tick backs up the text the user kept.
+    f.dialogs().answer(Dialogs::Answer::Cancel);
     f.form().NewButtonClick();
-    QVERIFY(f.dialogs().requests().isEmpty());
-    QCOMPARE(f.document(), QString());
-    QCOMPARE(f.form().Core.FileName, KorvanCore::Untitled);
+    QCOMPARE(f.dialogs().questions(), QStringList{modifiedQuestion});
+    QCOMPARE(f.document(), QStringLiteral("new"));
+    QCOMPARE(f.form().Core.FileName, document);
+    tick(f.form().BackupTimer);
+    QCOMPARE(readFileBytes(f.folder() + QStringLiteral("backup/backup.tbk")), QByteArray("new"));
     QCOMPARE(readFileBytes(document), QByteArray("old"));
 }
 
@@ -186,7 +190,7 @@ void BackupTest::failingTickReportedOnce()
     QVERIFY(QDir().mkpath(blocker));
     tick(timer);
     QCOMPARE(readFileBytes(target), QByteArray("text"));
-    QVERIFY(!f.text().isModified());
+    QCOMPARE(f.text().isModified(), !autosave); // only autosave writes the document's file
     QCOMPARE(f.dialogs().errors(), QStringList{failure});
 
     // After a success the next failure is news again.
@@ -275,7 +279,7 @@ void BackupTest::tickDuringModifiedQuestion()
     f.form().NewButtonClick();
 
     QCOMPARE(f.dialogs().questions(), QStringList{modifiedQuestion});
-    QVERIFY(!modifiedAfterTick);
+    QCOMPARE(modifiedAfterTick, !autosave);
     QCOMPARE(readFileBytes(document), documentFile);
     QCOMPARE(readFileBytes(backup), backupFile);
     QCOMPARE(f.document(), textAfter);

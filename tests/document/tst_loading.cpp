@@ -272,11 +272,11 @@ private Q_SLOTS:
         QCOMPARE(shown == kOld, !firstPieceIn);
         QVERIFY(f().dialogs().requests().isEmpty());
 
-        // Typing, commands (even one that only counts or writes a backup), the tool bar.
+        // Typing, commands that read, change or write the document (even one that only counts
+        // or writes a backup), the tool bar.
         QTest::keyClicks(&edit, u"typed"_qs);
         f().runCommand(u"print=edit>x>>"_qs);
         f().runCommand(u"count_all_lines>>"_qs);
-        f().runCommand(u"read_only=false>>"_qs);
         f().runCommand(u"bk>>"_qs);
         form.SaveButton->click();
         form.NewButton->click();
@@ -288,8 +288,8 @@ private Q_SLOTS:
         f().form().SearchForm->SpeedButton4->click();
         form.UndoClick();
         form.pasteFromSlot(0);
-        QCOMPARE(f().dialogs().errors(), QStringList(10, kLoadingError));
-        QCOMPARE(f().dialogs().requests().size(), 10); // no file dialog, no question
+        QCOMPARE(f().dialogs().errors(), QStringList(9, kLoadingError));
+        QCOMPARE(f().dialogs().requests().size(), 9); // no file dialog, no question
         QCOMPARE(f().output(), u"bk>>"_qs);            // the refused command stays to retry
 
         // Timer ticks write nothing: not the old file, not a backup.
@@ -315,7 +315,42 @@ private Q_SLOTS:
         QTest::keyClicks(&edit, u"typed"_qs);
         QVERIFY(edit.text().startsWith(u"typed"_qs));
         f().runCommand(u"count_all_lines>>"_qs);
-        QCOMPARE(f().dialogs().errors().size(), 10);
+        QCOMPARE(f().dialogs().errors().size(), 9);
+    }
+
+    // Commands that leave the document alone run as ever while it loads, and every Enter
+    // breaks the line, also with no command at all.
+    void otherCommandsRunWhileLoading()
+    {
+        prepare();
+        startLoad(manyLines(2000));
+        TMainForm& form = f().form();
+        QVERIFY(f().text().isLoading());
+        const struct
+        {
+            QString command;
+            QString output;
+        } runs[] = {
+            {u""_qs, u"\r\n"_qs},
+            {u"print=3>slot text>>"_qs, u"\r\n"_qs},
+            {u"save_interval=5>>"_qs, u"SaveInterval 5\r\n\r\n"_qs},
+            {u"backup_timer=on>>"_qs, u"BackupTimer ON\r\n\r\n"_qs},
+            {u"scan=3>this>>"_qs, u"slot text\r\n"_qs},
+            {u"read_only=true>>"_qs, u"\r\n"_qs},
+        };
+        for (const auto& run : runs) {
+            f().runCommand(run.command);
+            QCOMPARE(f().command().text(), run.output);
+        }
+        QVERIFY(f().dialogs().errors().isEmpty());
+        QCOMPARE(form.Core.MemorySlots[3], u"slot text"_qs);
+        QCOMPARE(form.SaveTimer->interval(), 5000);
+        form.BackupTimer->stop(); // no tick may write a backup of part of the file
+        // read_only takes effect once the file is in.
+        QVERIFY(untilLoaded());
+        QVERIFY(f().text().isReadOnly());
+        QTest::keyClicks(&f().text(), u"typed"_qs);
+        QVERIFY(!f().text().text().startsWith(u"typed"_qs));
     }
 
     // Progress moves up to the end and the first lines show before the rest is in.

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void fontTakesNameSizeAndColourNotStyle_data();
     void fontTakesNameSizeAndColourNotStyle();
     void fontDialogOpensOnItsLastFont();
+    void fontDialogFirstOpensOnTheWindowTextColour();
     void fontDialogColourReplacesTextColour();
     void colourDialogSharedByFourItems();
     void cancelChangesNothing();
@@ -100,6 +101,23 @@ void TstAppearance::fontDialogOpensOnItsLastFont()
     QVERIFY(f.dialogs().lastInitialFont.bold());
     QCOMPARE(f.dialogs().lastInitialColor, QColor(Qt::red));
     QVERIFY(f.command().font().family() != QStringLiteral("Courier")); // cancelled
+}
+
+// Before any choice the font dialog's colour is the desktop's window text colour, which a dark
+// theme makes light: black would then be unreadable on the editor.
+void TstAppearance::fontDialogFirstOpensOnTheWindowTextColour()
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::WindowText, QColor(230, 231, 232));
+    QApplication::setPalette(dark);
+    {
+        MainFormFixture f;
+        f.dialogs().answerCancel();
+        f.form().N10->trigger();
+        QCOMPARE(f.dialogs().lastInitialColor, QColor(230, 231, 232));
+    }
+    QApplication::setPalette(saved);
 }
 
 // Confirming the font dialog unchanged gives the editor the dialog's colour, not its own.

@@ -151,8 +151,9 @@ void TstMenus::clipboardPreview_data()
                                      << "A&&B";
     QTest::newRow("japanese") << "日本語の文"
                               << "日本語の文";
+    // Far longer than the 50 characters once shown, still far narrower than any screen.
     QTest::newRow("long first line")
-        << QString(80, u'x') + "\nrest" << QString(kPreviewLimit, u'x') + u'…';
+        << QString(60, u'x') + "\nrest" << QString(60, u'x');
 }
 
 void TstMenus::clipboardPreview()
@@ -212,31 +213,42 @@ void TstMenus::slotPreviewsFollowTheSlots()
 
 void TstMenus::previewCaption_data()
 {
+    // A room of 6 characters by 3 lines, each character as wide as one unit.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    const QString limit(kPreviewLimit, u'a');
     QTest::newRow("empty") << ""
                            << "";
-    QTest::newRow("line breaks one mark each") << "a\r\nb\nc\rd"
-                                               << "a↵b↵c↵d";
+    QTest::newRow("line breaks stay, one each") << "a\r\nb\nc"
+                                                << "a\nb\nc";
+    QTest::newRow("lone CR a break") << "a\rb"
+                                     << "a\nb";
+    QTest::newRow("final break dropped") << "ab\r\n"
+                                         << "ab";
     QTest::newRow("tab") << "a\tb"
                          << "a b";
-    QTest::newRow("ampersands") << "&&x&"
-                                << "&&&&x&&";
-    QTest::newRow("exactly the limit") << limit << limit;
-    QTest::newRow("one over") << limit + u'b' << limit + u'…';
-    QTest::newRow("CR LF counts once at the limit")
-        << QString(kPreviewLimit - 1, u'a') + "\r\nb" << QString(kPreviewLimit - 1, u'a') + QStringLiteral("↵…");
+    QTest::newRow("ampersands shown as they are") << "&&x&"
+                                                  << "&&&&x&&";
+    QTest::newRow("exactly the width") << "abcdef"
+                                       << "abcdef";
+    QTest::newRow("one over the width") << "abcdefg"
+                                        << "abcde…";
+    QTest::newRow("each long line cut") << "abcdefgh\nxyzuvwst\nok"
+                                        << "abcde…\nxyzuv…\nok";
+    QTest::newRow("exactly the lines") << "a\nb\nc"
+                                       << "a\nb\nc";
+    QTest::newRow("more lines than fit") << "a\nb\nc\nd"
+                                         << "a\nb\nc…";
     const QString pair = QStringLiteral("𠮷");
-    QTest::newRow("surrogate pair not split") << QString(kPreviewLimit - 1, u'a') + pair + u'b'
-                                              << QString(kPreviewLimit - 1, u'a') + pair + u'…';
+    QTest::newRow("surrogate pair not split") << "abcd" + pair + "xy"
+                                              << "abcd" + pair + u'…';
 }
 
 void TstMenus::previewCaption()
 {
     QFETCH(QString, text);
     QFETCH(QString, caption);
-    QCOMPARE(::previewCaption(text), caption);
+    const PreviewRoom room{6, 3, [](QStringView s) { return int(s.toUcs4().size()); }};
+    QCOMPARE(::previewCaption(text, room), caption);
 }
 
 void TstMenus::clipboardItems()
@@ -405,10 +417,11 @@ void TstMenus::readOnlyTextIsNotChanged()
     f.text().setText(kText);
     f.text().setSelection(0, 5);
     f.text().setReadOnly(true);
-    for (QAction* item : {form.Cut, form.Paste, form.Delete, form.CutSlot[0], form.PasteSlot[0]})
+    for (QAction* item : {form.Cut, form.Paste, form.Delete, form.PasteSlot[0], form.CutSlot[0]})
         item->trigger();
     QCOMPARE(f.document(), kText);
-    QCOMPARE(form.Core.MemorySlots[0], QStringLiteral("slot"));
+    // Filling a slot changes no document: cut fills it and only the deletion is refused.
+    QCOMPARE(form.Core.MemorySlots[0], QStringLiteral("alpha"));
     form.CopySlot[1]->trigger();
     QCOMPARE(form.Core.MemorySlots[1], QStringLiteral("alpha")); // copying is still fine
     QVERIFY(!f.text().isModified());

@@ -107,6 +107,10 @@ public:
         }
     }
 
+    // Every writer of the document's text counts it as saved but the interval backup, which
+    // did not write the document's own file.
+    bool clearsModified() const { return document && m_writer != u"backup tick"; }
+
     bool holdsNewVersion() const
     {
         const QByteArray now = readFileBytes(target);
@@ -200,7 +204,7 @@ void TestWriteFaults::failedWriteKeepsOldFile()
     QVERIFY(s.holdsNewVersion());
     QCOMPARE(folderEntries(s.folder), before);
     if (s.document)
-        QVERIFY(!s.f.text().isModified());
+        QCOMPARE(s.f.text().isModified(), !s.clearsModified());
 }
 
 void TestWriteFaults::failedFolderSyncIsReported_data()

@@ -48,6 +48,7 @@ void TestPlatform::strToInt_data()
     QTest::newRow("0X hex") << "0X1f" << true << 31;
     QTest::newRow("negative hex") << "-$10" << true << -16;
     QTest::newRow("hex full pattern") << "$FFFFFFFF" << true << -1;
+    QTest::newRow("hex sign bit") << "$80000000" << true << int(-2147483648LL);
     QTest::newRow("int max") << "2147483647" << true << 2147483647;
     QTest::newRow("int min") << "-2147483648" << true << int(-2147483648LL);
     QTest::newRow("beyond int max") << "2147483648" << false << 0;

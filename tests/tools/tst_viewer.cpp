@@ -1,6 +1,9 @@
 // Viewer windows opened by command results: filling, geometry, read-only, the command list.
 #include "MainFormFixture.h"
 
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include "platform/Cp932.h"
 #include "tools/TNewForm.h"
 
@@ -188,6 +191,34 @@ private Q_SLOTS:
         // Copying out of it still works.
         QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("read me"));
+    }
+
+    // No scroll bars and no menu of its own; the wheel and the keyboard still scroll.
+    void viewerHasNoScrollBarsNorMenu()
+    {
+        MainFormFixture f;
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        f.form().Core.MemorySlots[0] = lines.join(u'\n');
+        f.runCommand(QStringLiteral("scan=0>new>>"));
+        RichEdit& edit = *f.form().NewForm->NewEdit;
+        QVERIFY(QTest::qWaitForWindowExposed(f.form().NewForm));
+        QVERIFY(!edit.verticalScrollBar()->isVisible());
+        QVERIFY(!edit.horizontalScrollBar()->isVisible());
+
+        const QPoint inside = edit.viewport()->rect().center();
+        QWheelEvent wheel(inside, edit.viewport()->mapToGlobal(inside), {}, {0, -360},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(edit.viewport(), &wheel);
+        const int wheeled = edit.verticalScrollBar()->value();
+        QVERIFY(wheeled > 0);
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(edit.verticalScrollBar()->value() > wheeled);
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, edit.viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(edit.viewport(), &menu);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
     void longLineWrapsAtTheViewersWidth()
