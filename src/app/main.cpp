@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -23,7 +24,10 @@ InputMethodSetting currentInputMethodSetting()
     setting.xModifiers = qEnvironmentVariable("XMODIFIERS");
     setting.x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     setting.pluginKeys = QPlatformInputContextFactory::keys();
-    if (!setting.x11 || !setting.qtImModule.isEmpty())
+    // Only a bus the desktop runs: asking for none would make libdbus start one.
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (!setting.x11 || !setting.qtImModule.isEmpty() ||
+        (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !QFile::exists(runtimeBus)))
         return setting;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -54,8 +54,9 @@ QProcessEnvironment XSession::environment() const
     }
     if (!m_busAddress.isEmpty())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    else
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else // no bus at all: libdbus would otherwise start one for the display by itself
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + m_folder.path() + QStringLiteral("/no-bus"));
     if (!m_imModule.isEmpty()) {
         env.insert(QStringLiteral("QT_IM_MODULE"), m_imModule);
         env.insert(QStringLiteral("XMODIFIERS"), QStringLiteral("@im=") + m_imModule);
@@ -102,7 +103,9 @@ bool XSession::startService(const QString& program, const QStringList& arguments
 bool XSession::launchProgram(const QStringList& arguments)
 {
     m_window.clear();
-    m_program.setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    env.insert(m_programVariables);
+    m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(m_folder.path());
     m_program.start(programFolder() + QStringLiteral("korvan"), arguments);
     if (!m_program.waitForStarted(10000))

@@ -33,6 +33,8 @@ public:
     bool watchCaretRectangles();
     // The last caret rectangle handed to the input method, in screen pixels; null when none.
     QRect lastCaretRectangle() const;
+    // An environment variable for the program only, as the user's desktop sets it.
+    void setProgramVariable(const QString& name, const QString& value) { m_programVariables.insert(name, value); }
     // Starts a copy of the built program in a fresh program folder; waits for its window.
     bool startProgram(const QStringList& arguments = {});
     // Starts the program again in the same folder, as a user starts it the next day.
@@ -81,4 +83,5 @@ private:
     QString m_busAddress;
     QString m_imModule;
     QString m_monitorLog;
+    QProcessEnvironment m_programVariables;
 };

@@ -8,6 +8,7 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void countAllLinesTypedIntoTheCommandEditor();
+    void inputMethodWithoutAPlugin();
 };
 
 void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
@@ -33,6 +34,25 @@ void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
     session.key(QStringLiteral("ctrl+c"));
     const QString shown = session.clipboard();
     QCOMPARE(shown.trimmed(), QStringLiteral("2"));
+}
+
+// A desktop that names an input method Qt cannot load hears so once at start, with the
+// package to install; the program runs on.
+void TestEndToEnd::inputMethodWithoutAPlugin()
+{
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    // Debian ships no Qt 6 plugin for uim.
+    session.setProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("uim"));
+    QVERIFY2(session.startProgram(), "the program's window did not appear");
+    QVERIFY(!session.waitForWindow(QStringLiteral("^Korvan$")).isEmpty());
+    session.key(QStringLiteral("ctrl+c"));
+    QVERIFY2(session.clipboard().contains(
+                 QStringLiteral("入力メソッド uim を使うための Qt のプラグインがありません")),
+             qPrintable(session.clipboard()));
+    session.key(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 5000);
+    QVERIFY(!session.windowsNamed(QStringLiteral("^Korvan - ")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

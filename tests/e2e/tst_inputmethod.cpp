@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+
 // Japanese typed as a user types it: romaji into a real input method (Anthy under fcitx5 or
 // ibus), composed, converted and committed into the program's editors.
 class TestInputMethod : public QObject
@@ -132,6 +135,19 @@ void TestInputMethod::composesInEveryEditor()
     };
     QCOMPARE(memoText(40, QStringLiteral("nihongo")), QStringLiteral("にほんご"));
     QCOMPARE(memoText(136, QStringLiteral("kanji")), QStringLiteral("かんじ"));
+
+    // The bus, the input method and all they started are gone with the session.
+    const std::vector<qint64> groups = session->serviceGroups();
+    QVERIFY(groups.size() >= 2);
+    session.reset();
+    const auto anyLeft = [&] {
+        for (const qint64 group : groups)
+            if (::kill(pid_t(-group), 0) == 0 || errno != ESRCH)
+                return true;
+        return false;
+    };
+    // A killed helper stays a zombie until the system reaps it.
+    QTRY_VERIFY_WITH_TIMEOUT(!anyLeft(), 10000);
 }
 
 // Where the input method puts its candidate window: at the caret rectangle the program hands
