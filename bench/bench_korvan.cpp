@@ -151,7 +151,25 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
     typing(form, "typing_end_wrap_off", 60);
 
     form.TextEdit->setWordWrap(true);
+    QElapsedTimer wall;
+    wall.start();
     timed("count_all_lines_wrap_on", [&] {
+        runCommand(form, QStringLiteral("count_all_lines>>"));
+        QApplication::processEvents();
+    });
+    // Lines are broken on two threads: the wall-clock time is what the user waits.
+    print("count_all_lines_wrap_on_wall", wall.nsecsElapsed() / 1e6, "ms");
+    // Again after a small edit in the middle and a caret move: only that line is broken anew.
+    form.TextEdit->setCaret(form.TextEdit->length() / 2);
+    QApplication::processEvents();
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("あ"));
+        QApplication::sendEvent(form.TextEdit, &press);
+        QApplication::processEvents();
+    }
+    form.TextEdit->setCaret(0);
+    QApplication::processEvents();
+    timed("count_all_lines_wrap_on_after_edit", [&] {
         runCommand(form, QStringLiteral("count_all_lines>>"));
         QApplication::processEvents();
     });

@@ -1,5 +1,6 @@
 #include "FuzzApp.h"
 #include "FuzzCheck.h"
+#include "platform/RichEdit.h"
 #include "platform/RtfReader.h"
 
 #include <cstdint>
@@ -11,10 +12,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Whatever the reader makes of the bytes, the editor shows exactly its text: no run lost,
+// none doubled, no character changed on the way in.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static RichEdit edit;
     const auto document =
         readRtf(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    FUZZ_CHECK(!document || document->invalidBytes >= 0);
+    if (!document)
+        return 0;
+    QString text;
+    for (const RtfRun& run : document->runs)
+        text += run.text;
+    loadRtf(edit, *document);
+    FUZZ_CHECK(edit.text() == text.replace(u'\n', QStringLiteral("\r\n")));
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Editor positions are int inside the text control; one byte never makes more than one
@@ -19,6 +21,11 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 QString cannotOpen(const QString& path)
 {
     return Messages::cannotOpen(path);
+}
+
+QString tooLarge(const QString& path)
+{
+    return QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path);
 }
 
 QString cannotWrite(const QString& path)
@@ -136,6 +143,30 @@ bool writeEncoded(QFileDevice& file, QStringView text)
 
 } // namespace
 
+namespace {
+
+// What tells one state of a file from the next: a writer changes its size or its time.
+struct FileStamp
+{
+    qint64 size = -1;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QFile& file)
+{
+    struct stat st;
+    if (fstat(file.handle(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), st.st_mtim};
+}
+
+} // namespace
+
 QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancelled)
 {
     // A pipe or device would block the open or never end: only regular files are read.
@@ -144,19 +175,29 @@ QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancel
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(cannotOpen(path));
-    if (file.size() > kMaxFileBytes)
-        throw PlatformError(QStringLiteral("ファイル %1 は大きすぎて開けません").arg(path));
+    const FileStamp before = stampOf(file);
+    if (before.size > kMaxFileBytes)
+        throw PlatformError(tooLarge(path));
     // In blocks, so a cancelled load stops soon even on a slow disk; straight into one buffer,
     // which a file still growing may extend up to the limit.
     constexpr qint64 kBlock = qint64(8) << 20;
     QByteArray bytes;
-    bytes.resize(file.size());
+    bytes.resize(std::max<qint64>(before.size, 0));
     prefaultBuffer(bytes.data(), bytes.size());
     qsizetype got = 0;
     while (!(cancelled && cancelled->load())) {
         if (got == bytes.size()) {
-            if (bytes.size() >= kMaxFileBytes)
+            if (bytes.size() >= kMaxFileBytes) {
+                // Cut off here, the text would look whole and a save would write it over the
+                // rest of the file.
+                char more = 0;
+                const qint64 n = file.read(&more, 1);
+                if (n > 0)
+                    throw PlatformError(tooLarge(path));
+                if (n < 0)
+                    throw PlatformError(cannotOpen(path));
                 break;
+            }
             bytes.resize(std::min(bytes.size() + kBlock, kMaxFileBytes));
         }
         const qint64 n = file.read(bytes.data() + got, std::min(kBlock, bytes.size() - got));
@@ -167,6 +208,9 @@ QByteArray readDocumentBytes(const QString& path, const std::atomic_bool* cancel
         got += n;
     }
     bytes.truncate(got);
+    // Cut short or written over while it was read: what came in is no version of the file.
+    if (!(cancelled && cancelled->load()) && !(stampOf(file) == before))
+        throw PlatformError(cannotOpen(path));
     return bytes;
 }
 

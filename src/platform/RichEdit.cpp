@@ -35,6 +35,7 @@ RichEdit::RichEdit(QWidget* parent) : QPlainTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         invalidate();
         trackLongLines(position, added);
+        forgetLineCounts(position, added);
     });
     connect(this, &QPlainTextEdit::textChanged, this, [this] { invalidate(); });
 
@@ -297,13 +298,7 @@ void RichEdit::forEachWrappedLine(
 
 int RichEdit::lineCount() const
 {
-    if (!wordWrap())
-        return logicalLineCount();
-    int lines = 0;
-    forEachWrappedLine([&](const QTextBlock&, const QTextLayout& layout) {
-        lines += std::max(1, layout.lineCount());
-    });
-    return lines;
+    return wordWrap() ? wrappedLineCount() : logicalLineCount();
 }
 
 int RichEdit::layoutLineCount() const

@@ -146,6 +146,10 @@ private:
     }
     void invalidate() { m_cacheValid = false; }
     void trackLongLines(int position, int added);
+    // Display lines under word wrap, each line's count remembered (DisplayLines.cpp).
+    int wrappedLineCount() const;
+    void forgetLineCounts(int position, int added);
+    int lineStamp() const;
     // f gets each line that counts, with its lines as the view breaks them under word wrap.
     void
     forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
@@ -165,5 +169,8 @@ private:
     QTimer m_releaseLayouts;
     int m_scrolledLines = 0;
     QTextCursor m_editBlock;
+    mutable qreal m_breakWidth = 0;
+    mutable QString m_lineKey;
+    mutable int m_lineStamp = 0;
     int m_lastScroll = 0;
 };

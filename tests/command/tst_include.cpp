@@ -209,9 +209,9 @@ void TestInclude::hostileNames()
     writeFileBytes(outside.filePath(QStringLiteral("outside.txt")), block);
     writeFileBytes(f.folder() + QStringLiteral("outside.txt"), block);
     writeInclude(f, QStringLiteral("sub/inside.txt"), block);
-    QFile::link(outside.filePath(QStringLiteral("outside.txt")),
-                f.folder() + QStringLiteral("include/filelink.txt"));
-    QFile::link(outside.path(), f.folder() + QStringLiteral("include/dirlink"));
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("outside.txt")),
+                        f.folder() + QStringLiteral("include/filelink.txt")));
+    QVERIFY(QFile::link(outside.path(), f.folder() + QStringLiteral("include/dirlink")));
     if (name == u"OUTSIDE")
         name = outside.filePath(QStringLiteral("outside.txt"));
 
@@ -261,10 +261,10 @@ void TestInclude::resolver()
     writeFileBytes(real.filePath(QStringLiteral("include/a.txt")), "a");
     writeFileBytes(real.filePath(QStringLiteral("include/sub/b.txt")), "b");
     writeFileBytes(other.filePath(QStringLiteral("o.txt")), "o");
-    QFile::link(real.filePath(QStringLiteral("include/a.txt")),
-                real.filePath(QStringLiteral("include/inlink.txt")));
-    QFile::link(other.filePath(QStringLiteral("o.txt")),
-                real.filePath(QStringLiteral("include/outlink.txt")));
+    QVERIFY(QFile::link(real.filePath(QStringLiteral("include/a.txt")),
+                        real.filePath(QStringLiteral("include/inlink.txt"))));
+    QVERIFY(QFile::link(other.filePath(QStringLiteral("o.txt")),
+                        real.filePath(QStringLiteral("include/outlink.txt"))));
     const QString program = other.filePath(QStringLiteral("program")) + u'/';
     QVERIFY(QFile::link(real.path(), other.filePath(QStringLiteral("program"))));
     if (name == u"ABSOLUTE")

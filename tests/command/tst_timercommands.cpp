@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 // The timer and backup commands, driven through the command editor as a user types them.
@@ -238,10 +240,14 @@ void TimerCommandsTest::curDir()
     QFETCH(bool, runs);
 
     MainFormFixture f;
+    // Run from another folder, so the working folder cannot pass for the program's.
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
     f.runCommand(command);
     QCOMPARE(f.output(), runs ? f.folder() + QStringLiteral("\r\n") : command);
-    QVERIFY(f.folder().endsWith(u'/'));
-    QVERIFY(f.folder() != QDir::currentPath() + u'/');
 }
 
 void TimerCommandsTest::bkWritesBackupFile_data()

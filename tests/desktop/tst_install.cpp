@@ -1,3 +1,5 @@
+#include "NeededTool.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -155,7 +157,8 @@ void TestInstall::validators()
     QFETCH(QStringList, arguments);
     const QString found = QStandardPaths::findExecutable(program);
     if (found.isEmpty())
-        QSKIP(qPrintable(program + QStringLiteral(" is not installed (scripts/install-deps.sh)")));
+        SKIP_WITHOUT(
+            qPrintable(program + QStringLiteral(" is not installed (scripts/install-deps.sh)")));
     QVERIFY2(QFileInfo::exists(arguments.constLast()), qPrintable(arguments.constLast()));
     const Run check = run(found, arguments);
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));

@@ -240,7 +240,7 @@ void BackupTest::tickDuringModifiedQuestion_data()
     QTest::addColumn<bool>("autosave");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QByteArray>("documentFile");
-    QTest::addColumn<QByteArray>("backupFile");
+    QTest::addColumn<QByteArray>("backupFile"); // null: no backup file at all
     QTest::addColumn<QString>("textAfter");
 
     const int cancel = int(Dialogs::Answer::Cancel);
@@ -281,7 +281,10 @@ void BackupTest::tickDuringModifiedQuestion()
     QCOMPARE(f.dialogs().questions(), QStringList{modifiedQuestion});
     QCOMPARE(modifiedAfterTick, !autosave);
     QCOMPARE(readFileBytes(document), documentFile);
-    QCOMPARE(readFileBytes(backup), backupFile);
+    if (backupFile.isNull())
+        QVERIFY(!QFile::exists(backup));
+    else
+        QCOMPARE(readFileBytes(backup), backupFile);
     QCOMPARE(f.document(), textAfter);
     QVERIFY(f.dialogs().errors().isEmpty());
 }

@@ -200,6 +200,60 @@ private Q_SLOTS:
         }
     }
 
+    // Counts are remembered per line: after edits, resizes and font or tab changes the count
+    // is still the view's own.
+    void rememberedCountsFollowChanges()
+    {
+        QRandomGenerator rng(977);
+        RichEdit edit;
+        edit.setWordWrap(true);
+        edit.resize(400, 300);
+        edit.show();
+        QString text;
+        for (int line = 0; line < 400; ++line) {
+            for (int run = rng.bounded(0, 12); run > 0; --run)
+                text += randomRun(rng, false);
+            text += u"\r\n"_qs;
+        }
+        edit.setText(text);
+        QApplication::processEvents();
+        QCOMPARE(edit.lineCount(), edit.layoutLineCount());
+        for (int round = 0; round < 40; ++round) {
+            switch (rng.bounded(5)) {
+            case 0: // an edit somewhere, with or without line breaks
+            case 1: {
+                const qsizetype at = rng.bounded(int(edit.length() + 1));
+                edit.setSelection(at, std::min<qsizetype>(rng.bounded(200), edit.length() - at));
+                QString insert;
+                for (int run = rng.bounded(0, 6); run > 0; --run)
+                    insert += randomRun(rng, false);
+                if (rng.bounded(2))
+                    insert += u"\r\n"_qs + randomRun(rng, false);
+                edit.replaceSelection(insert);
+                break;
+            }
+            case 2:
+                edit.resize(int(rng.bounded(120, 900)), 300);
+                break;
+            case 3: {
+                QFont font = edit.font();
+                font.setPointSize(int(rng.bounded(8, 20)));
+                edit.setFont(font);
+                break;
+            }
+            case 4: {
+                QTextOption option = edit.document()->defaultTextOption();
+                option.setTabStopDistance(rng.bounded(10, 120));
+                edit.document()->setDefaultTextOption(option);
+                break;
+            }
+            }
+            QApplication::processEvents();
+            const int remembered = edit.lineCount();
+            QCOMPARE(remembered, edit.layoutLineCount());
+        }
+    }
+
     void textBeingComposedCountsAsShown()
     {
         RichEdit edit;

@@ -112,6 +112,9 @@ class TestFileHandlers : public QObject
     }
 
 private Q_SLOTS:
+    // The window goes with its test, so the fixture checks the questions asked there.
+    void cleanup() { m_f.reset(); }
+
     void newDocument_data()
     {
         commonColumns();

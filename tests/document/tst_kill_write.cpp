@@ -77,10 +77,16 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
     int sawOld = 0;
     int sawNew = 0;
     int copiesLeft = 0;
+    int afterWrite = 0;
+    int duringWrite = 0;
+    const auto written = [&](int i) -> const Version& { return i % 2 ? a : b; };
     for (int run = 0; run < kills; ++run) {
-        QVERIFY2(killWriterAtRandom(
-                     [&](int i) { writeDocumentFile(path, i % 2 ? a.text : b.text); }, writeUs * 3),
-                 "the writer did not run until the kill");
+        // In the first, second or third write: so also after one has completed.
+        const Kill k = killWriterAtRandom([&](int i) { writeDocumentFile(path, written(i).text); },
+                                          (run + 1) % 3, writeUs * 3 / 2);
+        QVERIFY2(k.killed, "the writer did not run until the kill");
+        afterWrite += k.completed > 0;
+        duringWrite += k.duringWrite();
 
         const QByteArray now = readFileBytes(path);
         if (now == a.bytes)
@@ -89,14 +95,21 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
             ++sawNew;
         else
             QFAIL(qPrintable(u"torn file after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
+        // Between two writes the file is the one written last.
+        if (!k.duringWrite() && k.completed > 0)
+            QCOMPARE(now, written(k.completed - 1).bytes);
         // A copy left under a temporary name must hold a whole version.
         const LeftCopies copies = removeLeftCopies(path, {a.bytes, b.bytes});
         QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
         copiesLeft += copies.whole;
         QCOMPARE(folderEntries(dir.path()), QStringList{u"doc.txt"_qs});
     }
-    qInfo("%d kills at up to %lld us, torn: 0, old: %d, new: %d, whole copies left beside it: %d",
-          kills, qlonglong(writeUs * 3), sawOld, sawNew, copiesLeft);
+    qInfo("%d kills, %d during a write, %d after a completed one; torn: 0, old: %d, new: %d, "
+          "whole copies left beside it: %d",
+          kills, duringWrite, afterWrite, sawOld, sawNew, copiesLeft);
+    // A writer that never got going, or never got done, would pass everything above.
+    QVERIFY2(afterWrite > 0, "no kill came after a completed write");
+    QVERIFY2(duringWrite > 0, "no kill came during a write");
 }
 
 QTEST_GUILESS_MAIN(TestKillWrite)

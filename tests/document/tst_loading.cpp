@@ -6,8 +6,9 @@
 #include "tools/TSearchForm.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -64,6 +65,28 @@ class TestLoading : public QObject
     {
         QSignalSpy loaded(f().form().Loader, &DocumentLoader::loaded);
         return !f().form().Loader->isLoading() || loaded.wait(20000);
+    }
+
+    // Threads started as workers (QThread::create) that are still running.
+    static int workerThreads()
+    {
+        int n = 0;
+        const QDir tasks(u"/proc/self/task"_qs);
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            n += readFileBytes(tasks.filePath(task + u"/comm"_qs)).startsWith("QThread");
+        return n;
+    }
+
+    // What this process has open on path (also after path was removed).
+    static QStringList descriptorsOn(const QString& path)
+    {
+        QStringList open;
+        const QDir fds(u"/proc/self/fd"_qs);
+        const auto entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+        for (const QFileInfo& fd : fds.entryInfoList(entries))
+            if (fd.symLinkTarget().startsWith(path))
+                open << fd.symLinkTarget();
+        return open;
     }
 
     // Many lines with Japanese text, CR LF breaks; ends with a marker line.
@@ -140,6 +163,9 @@ class TestLoading : public QObject
     }
 
 private Q_SLOTS:
+    // The window goes with its test, so the fixture checks the questions asked there.
+    void cleanup() { m_f.reset(); }
+
     // Each piece size puts the cuts somewhere else: inside CR LF, between a lead byte and its
     // trail byte, right before a lone CR.
     void piecesDecodeAsTheWhole_data()
@@ -447,12 +473,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, firstPieceIn);
         prepare();
-        startLoad(manyLines(5000), 64);
+        const int threadsBefore = workerThreads();
+        // Large enough that the worker is still reading or decoding when the window goes.
+        startLoad(manyLines(2000000), 4096);
+        const QString path = at(u"big.txt"_qs);
         if (firstPieceIn)
             QVERIFY(untilFirstPiece());
-        const QPointer<DocumentLoader> loader = f().form().Loader;
+        QVERIFY(f().form().Loader->isLoading());
+        QElapsedTimer closing;
+        closing.start();
         m_f.reset();
-        QVERIFY(loader.isNull());
+        // The worker is told to stop, not waited out: the whole load takes many seconds.
+        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        QCOMPARE(workerThreads(), threadsBefore);
+        QCOMPARE(descriptorsOn(path), QStringList());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "XSession.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -177,6 +178,19 @@ QString XSession::clipboard()
 {
     return x(QStringLiteral("xclip"),
              {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+}
+
+QString XSession::copyUntil(const QStringList& keys,
+                            const std::function<bool(const QString&)>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QString text;
+    do {
+        for (const QString& k : keys)
+            key(k);
+        text = clipboard();
+    } while (!done(text) && !deadline.hasExpired());
+    return text;
 }
 
 QStringList XSession::windowsNamed(const QString& pattern)

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     void type(const QString& text);
     void key(const QString& keys);
     QString clipboard();
+    // Presses each of keys (e.g. ctrl+a, ctrl+c) and reads the clipboard, again and again
+    // until done accepts it or timeoutMs passed, since typed keys may still be on their way.
+    // Returns the last text read.
+    QString copyUntil(const QStringList& keys, const std::function<bool(const QString&)>& done,
+                      int timeoutMs = 10000);
     QString windowId() const { return m_window; }
     // Visible windows whose caption matches the regular expression, oldest first.
     QStringList windowsNamed(const QString& pattern);

@@ -21,19 +21,25 @@ void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
             .split(u'\n');
     QVERIFY2(geometry.join(u' ').contains(QStringLiteral("480x420")), qPrintable(geometry.join(u' ')));
 
+    const auto is = [](const QString& expected) {
+        return [expected](const QString& text) { return text == expected; };
+    };
+    const QStringList copyAll{QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")};
     // The text editor fills the middle of the window; the command editor is the bottom 83 pixels.
     session.click(200, 150);
     session.type(QStringLiteral("first line"));
     session.key(QStringLiteral("Return"));
     session.type(QStringLiteral("second line"));
+    // The count below would come out the same with the letters lost: check what arrived.
+    QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("first line\nsecond line"))),
+             QStringLiteral("first line\nsecond line"));
     session.click(200, 380);
     session.type(QStringLiteral("count_all_lines>>"));
+    QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("count_all_lines>>"))),
+             QStringLiteral("count_all_lines>>"));
+    session.key(QStringLiteral("End"));
     session.key(QStringLiteral("Return"));
-
-    session.key(QStringLiteral("ctrl+a"));
-    session.key(QStringLiteral("ctrl+c"));
-    const QString shown = session.clipboard();
-    QCOMPARE(shown.trimmed(), QStringLiteral("2"));
+    QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("2\n"))), QStringLiteral("2\n"));
 }
 
 // A desktop that names an input method Qt cannot load hears so once at start, with the

@@ -34,28 +34,39 @@ void TestOpenFile::fileNamedOnTheCommandLine()
         file.write("\x94\x71\x8c\x5b\r\n\x82\xa8\x8c\xb3\x8b\x43\x82\xc5\x82\xb7\x82\xa9");
     }
     QVERIFY2(session.startProgram({path}), "the program's window did not appear");
-    const auto windowsNamed = [&](const QString& name) {
+    const auto caption = [&] {
         return session
-            .x(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                name})
-            .split(u'\n', Qt::SkipEmptyParts);
+            .x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.windowId()})
+            .trimmed();
     };
-    // The window can show before the file is read (slow builds): wait for its caption.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        session.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.windowId()})
-            .trimmed(),
-        title, 10000);
     if (!exists) {
-        // The error box, captioned with the program's name, waits over the window.
-        QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 10000);
+        // The error box, captioned with the program's name, waits over the window; Ctrl+C in
+        // it copies what it says.
+        QTRY_VERIFY_WITH_TIMEOUT(!session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty(),
+                                 10000);
+        const QString box = session.windowsNamed(QStringLiteral("^Korvan$")).constFirst();
+        session.x(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        const QString message = QStringLiteral("ファイル %1 は開けません").arg(path);
+        const QString copied = session.copyUntil({QStringLiteral("ctrl+c")},
+                                                 [&](const QString& text) {
+                                                     return text.contains(message);
+                                                 });
+        QVERIFY2(copied.contains(message), qPrintable(copied));
+        QCOMPARE(session.windowsNamed(QStringLiteral("^Korvan$")).size(), 1);
+        // Tried and failed: the window still holds an untitled document.
+        QCOMPARE(caption(), title);
         return;
     }
-    QVERIFY(windowsNamed(QStringLiteral("^Korvan$")).isEmpty());
+    // The window can show before the file is read (slow builds): wait for its caption.
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), title, 10000);
     session.click(200, 150);
-    session.key(QStringLiteral("ctrl+a"));
-    session.key(QStringLiteral("ctrl+c"));
-    QCOMPARE(session.clipboard(), QStringLiteral("拝啓\nお元気ですか"));
+    const QString expected = QStringLiteral("拝啓\nお元気ですか");
+    QCOMPARE(session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")},
+                               [&](const QString& text) { return text == expected; }),
+             expected);
+    // Read and shown: no box came up on the way.
+    QVERIFY(session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOpenFile)

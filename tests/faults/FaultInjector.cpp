@@ -18,7 +18,8 @@ template <typename T> T shimFunction(const char* name)
 
 const char* const Variables[] = {"KORVAN_FAULT_PATH",  "KORVAN_FAULT_CALLS",
                                  "KORVAN_FAULT_ERRNO", "KORVAN_FAULT_AT",
-                                 "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE"};
+                                 "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE",
+                                 "KORVAN_FAULT_CHANGE"};
 
 // Disarms the shim however the action ends.
 struct Disarm
@@ -67,6 +68,7 @@ long injectFault(const Fault& fault, const QString& pathPart, const std::functio
     qputenv("KORVAN_FAULT_AT", fault.at.toLatin1());
     qputenv("KORVAN_FAULT_SHORT", fault.shortWrite ? "1" : "0");
     qputenv("KORVAN_FAULT_NO_TMPFILE", fault.noTmpfile ? "1" : "0");
+    qputenv("KORVAN_FAULT_CHANGE", fault.change.toLatin1());
     reset();
     action();
     return hits();

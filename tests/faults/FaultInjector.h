@@ -6,11 +6,12 @@
 // One way for the file system to fail, as FaultShim.c injects it.
 struct Fault
 {
-    QString calls; // "write", "fsync", "rename" or "create"
+    QString calls; // "write", "fsync", "rename", "create", "read" or "open"
     QString error = QStringLiteral("EIO");
     QString at = QStringLiteral("1+"); // "N": the Nth matching call only; "N+": from the Nth on
     bool shortWrite = false;           // the first failing write stores half its bytes first
     bool noTmpfile = false;            // a file system without unnamed temporary files
+    QString change; // "size:N" or "rewrite": the chosen read changes the file instead of failing
 };
 
 // Starts this test executable again with the shim preloaded, unless it already is. Call it

@@ -1,11 +1,12 @@
-// Loaded with LD_PRELOAD: makes file system calls on chosen paths fail, so the writers'
-// error paths run against the real library code instead of a mock.
+// Loaded with LD_PRELOAD: makes file system calls on chosen paths fail, so the writers' and
+// readers' error paths run against the real library code instead of a mock.
 //
 //   KORVAN_FAULT_PATH   only calls on a path containing this text fail (unset: nothing fails);
 //                       a "$" at its end: only a path ending with it (a folder, not its files)
 //   KORVAN_FAULT_CALLS  comma list of: write (write, pwrite, writev), fsync (fsync,
 //                       fdatasync), rename (rename*, link*: an unnamed temporary file gets
-//                       its name by linkat), create (open* with O_CREAT or O_TMPFILE)
+//                       its name by linkat), create (open* with O_CREAT or O_TMPFILE),
+//                       read (read, pread), open (open* of an existing file, no O_CREAT)
 //   KORVAN_FAULT_ERRNO  ENOSPC, EIO, EROFS, EACCES, EDQUOT or a number (default EIO)
 //   KORVAN_FAULT_AT     "N": only the Nth matching call fails; "N+": the Nth and every later
 //                       one (default "1+")
@@ -13,6 +14,9 @@
 //                       that count, as a disk that fills up mid-write does
 //   KORVAN_FAULT_NO_TMPFILE  "1": O_TMPFILE opens on the path fail with EOPNOTSUPP, as on file
 //                       systems without unnamed files (not counted as a fault)
+//   KORVAN_FAULT_CHANGE "size:N": the chosen read does not fail; the file is first made N bytes
+//                       long (cut, or grown with zeros), as another program may do while it
+//                       is read; "rewrite": its bytes are first written over with '#'
 //
 // korvan_fault_reset() reads the variables again and zeroes the counts; korvan_fault_hits()
 // tells how many calls were made to fail, so a test can tell an injected fault from none.
@@ -30,7 +34,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum { FamilyWrite = 1, FamilyFsync = 2, FamilyRename = 4, FamilyCreate = 8 };
+enum {
+    FamilyWrite = 1,
+    FamilyFsync = 2,
+    FamilyRename = 4,
+    FamilyCreate = 8,
+    FamilyRead = 16,
+    FamilyOpen = 32
+};
 
 static struct {
     char path[4096];
@@ -41,6 +52,8 @@ static struct {
     int andLater;
     int shortWrite;
     int noTmpfile;
+    long long resize; // -1: none
+    int rewrite;
 } config;
 
 static long seen;
@@ -81,6 +94,10 @@ void korvan_fault_reset(void)
             config.families |= FamilyRename;
         if (strstr(calls, "create"))
             config.families |= FamilyCreate;
+        if (strstr(calls, "read"))
+            config.families |= FamilyRead;
+        if (strstr(calls, "open"))
+            config.families |= FamilyOpen;
     }
     const char* error = getenv("KORVAN_FAULT_ERRNO");
     config.error = error ? errorNamed(error) : EIO;
@@ -93,6 +110,9 @@ void korvan_fault_reset(void)
     config.shortWrite = shortWrite && strcmp(shortWrite, "1") == 0;
     const char* noTmpfile = getenv("KORVAN_FAULT_NO_TMPFILE");
     config.noTmpfile = noTmpfile && strcmp(noTmpfile, "1") == 0;
+    const char* change = getenv("KORVAN_FAULT_CHANGE");
+    config.resize = change && strncmp(change, "size:", 5) == 0 ? atoll(change + 5) : -1;
+    config.rewrite = change && strcmp(change, "rewrite") == 0;
     __atomic_store_n(&seen, 0, __ATOMIC_SEQ_CST);
     __atomic_store_n(&hits, 0, __ATOMIC_SEQ_CST);
 }
@@ -209,6 +229,64 @@ ssize_t writev(int fd, const struct iovec* iov, int iovcnt)
     return REAL(writev)(fd, iov, iovcnt);
 }
 
+// The file behind fd changed as KORVAN_FAULT_CHANGE says, through a descriptor of our own.
+static void changeFile(int fd)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int own = REAL(open)(link, O_WRONLY | O_CLOEXEC);
+    if (own < 0)
+        return;
+    if (config.resize >= 0) {
+        if (ftruncate(own, (off_t)config.resize) != 0)
+            perror("korvan fault shim: ftruncate");
+    } else if (config.rewrite) {
+        struct stat st;
+        char over[65536];
+        memset(over, '#', sizeof over);
+        if (fstat(own, &st) == 0)
+            for (off_t at = 0; at < st.st_size; at += (off_t)sizeof over) {
+                const size_t n = st.st_size - at < (off_t)sizeof over ? (size_t)(st.st_size - at)
+                                                                       : sizeof over;
+                if (REAL(pwrite)(own, over, n, at) != (ssize_t)n)
+                    perror("korvan fault shim: pwrite");
+            }
+    }
+    close(own);
+}
+
+// 0: let the read through; 1: fail it. A change instead of a failure lets it through after.
+static int readFails(int fd)
+{
+    if (!armed(FamilyRead) || !decide(FamilyRead, fdMatches(fd)))
+        return 0;
+    if (config.resize < 0 && !config.rewrite)
+        return 1;
+    changeFile(fd);
+    return 0;
+}
+
+ssize_t read(int fd, void* buf, size_t count)
+{
+    if (readFails(fd))
+        return failWith();
+    return REAL(read)(fd, buf, count);
+}
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset)
+{
+    if (readFails(fd))
+        return failWith();
+    return REAL(pread)(fd, buf, count, offset);
+}
+
+ssize_t pread64(int fd, void* buf, size_t count, off64_t offset)
+{
+    if (readFails(fd))
+        return failWith();
+    return REAL(pread64)(fd, buf, count, offset);
+}
+
 int fsync(int fd)
 {
     if (decide(FamilyFsync, fdMatches(fd)))
@@ -262,8 +340,13 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 static int openFails(int dirfd, const char* path, int flags)
 {
     const int tmpfile = (flags & O_TMPFILE) == O_TMPFILE;
-    if (!tmpfile && !(flags & O_CREAT))
+    if (!tmpfile && !(flags & O_CREAT)) {
+        if (armed(FamilyOpen) && decide(FamilyOpen, dirPathMatches(dirfd, path))) {
+            errno = config.error;
+            return -1;
+        }
         return 0;
+    }
     if (tmpfile && config.path[0] && config.noTmpfile && dirPathMatches(dirfd, path)) {
         errno = EOPNOTSUPP;
         return -1;

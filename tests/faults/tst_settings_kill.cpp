@@ -89,10 +89,16 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
     int sawOff = 0;
     int sawOn = 0;
     int copiesLeft = 0;
+    int afterWrite = 0;
+    int duringWrite = 0;
+    const auto wrapOn = [](int i) { return i % 2 == 0; };
     for (int run = 0; run < kills; ++run) {
-        QVERIFY2(
-            killWriterAtRandom([&](int i) { writeVersion(form, path, i % 2 == 0); }, writeUs * 3),
-            "the writer did not run until the kill");
+        // In the first, second or third write: so also after one has completed.
+        const Kill k = killWriterAtRandom([&](int i) { writeVersion(form, path, wrapOn(i)); },
+                                          (run + 1) % 3, writeUs * 3 / 2);
+        QVERIFY2(k.killed, "the writer did not run until the kill");
+        afterWrite += k.completed > 0;
+        duringWrite += k.duringWrite();
 
         const QByteArray now = readFileBytes(path);
         if (now == off)
@@ -101,15 +107,21 @@ void TestSettingsKill::killedWriterLeavesOneWholeVersion()
             ++sawOn;
         else
             QFAIL(qPrintable(u"torn settings after kill %1: %2 bytes"_qs.arg(run).arg(now.size())));
+        // Between two writes the file is the one written last.
+        if (!k.duringWrite() && k.completed > 0)
+            QCOMPARE(now, wrapOn(k.completed - 1) ? on : off);
         // A copy left under a temporary name must hold a whole version.
         const LeftCopies copies = removeLeftCopies(path, {on, off});
         QVERIFY2(copies.torn.isEmpty(), qPrintable(u"torn copy "_qs + copies.torn.join(u", ")));
         copiesLeft += copies.whole;
         QCOMPARE(folderEntries(dir.path()), files);
     }
-    qInfo("%d kills at up to %lld us, torn: 0, left: %d with wrap off, %d with wrap on, "
-          "whole copies left beside it: %d",
-          kills, qlonglong(writeUs * 3), sawOff, sawOn, copiesLeft);
+    qInfo("%d kills, %d during a write, %d after a completed one; torn: 0, left: %d with wrap "
+          "off, %d with wrap on, whole copies left beside it: %d",
+          kills, duringWrite, afterWrite, sawOff, sawOn, copiesLeft);
+    // A writer that never got going, or never got done, would pass everything above.
+    QVERIFY2(afterWrite > 0, "no kill came after a completed write");
+    QVERIFY2(duringWrite > 0, "no kill came during a write");
 }
 
 int main(int argc, char** argv)

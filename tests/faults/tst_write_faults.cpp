@@ -1,5 +1,6 @@
 #include "FaultInjector.h"
 #include "MainFormFixture.h"
+#include "NeededTool.h"
 #include "document/BackupFiles.h"
 #include "document/DocumentFile.h"
 
@@ -271,7 +272,7 @@ void TestWriteFaults::fullFileSystem()
     QVERIFY(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     if (!out.startsWith(u"started\n"))
-        QSKIP(qPrintable(u"no small file system can be mounted here: "_qs +
+        SKIP_WITHOUT(qPrintable(u"no small file system can be mounted here: "_qs +
                          QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
     QString expected = u"started\n"_qs;
     for (const char* temporary : {"unnamed", "named"})

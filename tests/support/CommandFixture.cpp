@@ -1,5 +1,7 @@
 #include "CommandFixture.h"
 
+#include "DialogScript.h"
+
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
 
@@ -10,6 +12,11 @@ CommandFixture::CommandFixture()
 {
     m_saveTimer.setInterval(1000);
     m_backupTimer.setInterval(1000);
+}
+
+CommandFixture::~CommandFixture()
+{
+    verifyScriptUsedUp(m_dialogs);
 }
 
 QString CommandFixture::run(const QString& command)

@@ -14,6 +14,7 @@ class CommandFixture
 {
 public:
     CommandFixture();
+    ~CommandFixture();
 
     EditorContext& context() { return m_context; }
     ScriptedDialogs& dialogs() { return m_dialogs; }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,25 +18,62 @@ int killRuns(int byDefault)
     return n > 0 ? n : byDefault;
 }
 
-bool killWriterAtRandom(const std::function<void(int)>& write, qint64 withinUs)
+Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore, qint64 withinUs)
 {
+    Kill k;
+    int report[2];
+    if (pipe(report) != 0)
+        return k;
     const pid_t child = fork();
-    if (child < 0)
-        return false;
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return k;
+    }
     if (child == 0) {
+        close(report[0]);
         // An exception must not end the child by a signal of its own: that would pass as the kill.
         try {
-            for (int i = 0;; ++i)
+            for (int i = 0;; ++i) {
+                if (::write(report[1], "s", 1) != 1)
+                    break;
                 write(i);
+                if (::write(report[1], "e", 1) != 1)
+                    break;
+            }
         } catch (...) {
         }
         _exit(3);
     }
-    usleep(useconds_t(QRandomGenerator::global()->bounded(withinUs)));
+    close(report[1]);
+    // Reads reports until write(startedBefore) has begun; a child that stalls is killed after
+    // a while and shows as one that did not get there.
+    const auto take = [&](char c) {
+        if (c == 's')
+            ++k.started;
+        else if (c == 'e')
+            ++k.completed;
+    };
+    pollfd pending{report[0], POLLIN, 0};
+    while (k.started <= startedBefore && poll(&pending, 1, 20000) > 0) {
+        char c = 0;
+        if (read(report[0], &c, 1) != 1)
+            break;
+        take(c);
+    }
+    if (k.started > startedBefore)
+        usleep(useconds_t(QRandomGenerator::global()->bounded(withinUs)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    // The rest of what the child said before it died.
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        for (ssize_t i = 0; i < n; ++i)
+            take(buffer[i]);
+    close(report[0]);
+    k.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && k.started > startedBefore;
+    return k;
 }
 
 LeftCopies removeLeftCopies(const QString& path, const QByteArrayList& versions)

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "DialogScript.h"
+
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -8,7 +10,10 @@ MainFormFixture::MainFormFixture()
     m_form = std::make_unique<TMainForm>(ProgramFolder{folder()}, m_dialogs);
 }
 
-MainFormFixture::~MainFormFixture() = default;
+MainFormFixture::~MainFormFixture()
+{
+    verifyScriptUsedUp(m_dialogs);
+}
 
 void MainFormFixture::restart()
 {
