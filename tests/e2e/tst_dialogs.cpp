@@ -100,8 +100,9 @@ void TestDialogs::buttonsOfTheQuitQuestion()
     // "終了", the last item of "ファイル".
     openMenuItem(kFileMenuX, {QStringLiteral("Up"), QStringLiteral("Return")});
     QVERIFY(!m_session->waitForWindow(QStringLiteral("^確認$")).isEmpty());
-    m_session->key(QStringLiteral("ctrl+c"));
-    const QString copied = m_session->clipboard();
+    const QString copied = m_session->copyUntil({QStringLiteral("ctrl+c")}, [](const QString& text) {
+        return text.contains(QStringLiteral("終了します。"));
+    });
     QVERIFY2(copied.contains(QStringLiteral("終了します。")), qPrintable(copied));
     QVERIFY2(copied.contains(QStringLiteral("はい(Y) いいえ(N)")), qPrintable(copied));
     m_session->key(QStringLiteral("Escape"));

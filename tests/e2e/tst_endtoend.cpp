@@ -52,10 +52,11 @@ void TestEndToEnd::inputMethodWithoutAPlugin()
     session.setProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("uim"));
     QVERIFY2(session.startProgram(), "the program's window did not appear");
     QVERIFY(!session.waitForWindow(QStringLiteral("^Korvan$")).isEmpty());
-    session.key(QStringLiteral("ctrl+c"));
-    QVERIFY2(session.clipboard().contains(
-                 QStringLiteral("入力メソッド uim を使うための Qt のプラグインがありません")),
-             qPrintable(session.clipboard()));
+    const QString notice = QStringLiteral("入力メソッド uim を使うための Qt のプラグインがありません");
+    const QString copied = session.copyUntil({QStringLiteral("ctrl+c")}, [&](const QString& text) {
+        return text.contains(notice);
+    });
+    QVERIFY2(copied.contains(notice), qPrintable(copied));
     session.key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 5000);
     QVERIFY(!session.windowsNamed(QStringLiteral("^Korvan - ")).isEmpty());

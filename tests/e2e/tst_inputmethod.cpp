@@ -21,8 +21,9 @@ private Q_SLOTS:
 private:
     // A session with the input method running, or a skip when its packages are missing.
     std::unique_ptr<XSession> start(XSession::InputMethod method);
-    // The whole text of the editor under (x, y), through the clipboard.
-    QString textAt(XSession& session, int x, int y);
+    // The whole text of the editor under (x, y), through the clipboard, once it is expected
+    // (keys may still be on their way); the last text read otherwise.
+    QString textAt(XSession& session, int x, int y, const std::function<bool(const QString&)>& expected);
 };
 
 namespace {
@@ -30,6 +31,11 @@ namespace {
 constexpr int kTextEditX = 200, kTextEditY = 150;
 constexpr int kCommandEditX = 240, kCommandEditY = 380;
 constexpr int kSearchButtonX = 112, kToolBarY = 36;
+
+std::function<bool(const QString&)> is(const QString& expected)
+{
+    return [expected](const QString& text) { return text == expected; };
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -64,12 +70,11 @@ std::unique_ptr<XSession> TestInputMethod::start(XSession::InputMethod method)
     return session;
 }
 
-QString TestInputMethod::textAt(XSession& session, int x, int y)
+QString TestInputMethod::textAt(XSession& session, int x, int y,
+                                const std::function<bool(const QString&)>& expected)
 {
     session.click(x, y);
-    session.key(QStringLiteral("ctrl+a"));
-    session.key(QStringLiteral("ctrl+c"));
-    return session.clipboard();
+    return session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, expected);
 }
 
 void TestInputMethod::composesInEveryEditor_data()
@@ -100,12 +105,13 @@ void TestInputMethod::composesInEveryEditor()
     session->switchJapaneseOn();
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("Return"));
-    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY),
-             QStringLiteral("count_all_lines>>にほんご"));
+    const QString composed = QStringLiteral("count_all_lines>>にほんご");
+    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY, is(composed)), composed);
     // A plain Enter afterwards does run it.
     session->key(QStringLiteral("ctrl+End"));
     session->key(QStringLiteral("Return"));
-    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY).trimmed(), QStringLiteral("1"));
+    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY, is(QStringLiteral("1\n"))),
+             QStringLiteral("1\n"));
 
     // The text editor: converted with Space, committed with Enter.
     session->click(kTextEditX, kTextEditY);
@@ -114,13 +120,14 @@ void TestInputMethod::composesInEveryEditor()
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
-    QCOMPARE(textAt(*session, kTextEditX, kTextEditY), QStringLiteral("count_all_lines>>\n日本語"));
+    const QString converted = QStringLiteral("count_all_lines>>\n日本語");
+    QCOMPARE(textAt(*session, kTextEditX, kTextEditY, is(converted)), converted);
 
     // Both memos of the search window.
     session->click(kSearchButtonX, kToolBarY);
     const QString search = session->waitForWindow(QStringLiteral("^Korvan Search$"));
     QVERIFY(!search.isEmpty());
-    const auto memoText = [&](int y, const QString& romaji) {
+    const auto memoText = [&](int y, const QString& romaji, const QString& kana) {
         session->x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), search,
                                                QStringLiteral("160"), QString::number(y),
                                                QStringLiteral("click"), QStringLiteral("1")});
@@ -129,12 +136,10 @@ void TestInputMethod::composesInEveryEditor()
         session->key(QStringLiteral("Delete"));
         session->type(romaji);
         session->key(QStringLiteral("Return"));
-        session->key(QStringLiteral("ctrl+a"));
-        session->key(QStringLiteral("ctrl+c"));
-        return session->clipboard();
+        return session->copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, is(kana));
     };
-    QCOMPARE(memoText(40, QStringLiteral("nihongo")), QStringLiteral("にほんご"));
-    QCOMPARE(memoText(136, QStringLiteral("kanji")), QStringLiteral("かんじ"));
+    QCOMPARE(memoText(40, QStringLiteral("nihongo"), QStringLiteral("にほんご")), QStringLiteral("にほんご"));
+    QCOMPARE(memoText(136, QStringLiteral("kanji"), QStringLiteral("かんじ")), QStringLiteral("かんじ"));
 
     // The bus, the input method and all they started are gone with the session.
     const std::vector<qint64> groups = session->serviceGroups();
@@ -231,10 +236,14 @@ void TestInputMethod::composingWhileALargeFileLoads()
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(!session->windowsNamed(QStringLiteral("^Korvan - large.txt$")).isEmpty(), 60000);
-    const QString command = textAt(*session, kCommandEditX, kCommandEditY);
+    const QString command = textAt(*session, kCommandEditX, kCommandEditY, [](const QString& t) {
+        return t == QStringLiteral("かんじ") || t == QStringLiteral("かんじにほんご");
+    });
     QVERIFY2(command == QStringLiteral("かんじ") || command == QStringLiteral("かんじにほんご"), qPrintable(command));
-    const QString text = textAt(*session, kTextEditX, kTextEditY);
-    QCOMPARE(text.size(), (bytes.size() / line.size()) * 9);
+    const qsizetype length = (bytes.size() / line.size()) * 9;
+    const QString text =
+        textAt(*session, kTextEditX, kTextEditY, [&](const QString& t) { return t.size() == length; });
+    QCOMPARE(text.size(), length);
     QVERIFY(!text.contains(QStringLiteral("にほんご")));
     QVERIFY(text.startsWith(QStringLiteral("日本語の文章です\n日本語の文章です\n")));
 }
@@ -256,7 +265,8 @@ void TestInputMethod::composingIntoALongLine()
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
-    QCOMPARE(textAt(*session, kTextEditX, kTextEditY), QString(20000, u'a') + QStringLiteral("日本語"));
+    const QString expected = QString(20000, u'a') + QStringLiteral("日本語");
+    QCOMPARE(textAt(*session, kTextEditX, kTextEditY, is(expected)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestInputMethod)
