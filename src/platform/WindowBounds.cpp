@@ -16,6 +16,15 @@ QMargins frameMargins(const QWidget& window)
             outer.bottom() - inner.bottom()};
 }
 
+// While a window manager reparents a window, Qt may read its frame from a half-built window
+// tree: such a frame is not acted on.
+bool plausible(const QMargins& margins)
+{
+    const auto fits = [](int side) { return side >= 0 && side < 200; };
+    return fits(margins.left()) && fits(margins.top()) && fits(margins.right()) &&
+           fits(margins.bottom());
+}
+
 QSize innerSize(const QRect& bounds, const QMargins& margins)
 {
     return {std::max(0, bounds.width() - margins.left() - margins.right()),
@@ -53,7 +62,7 @@ public:
         // Only a framed, normal window: a maximised one keeps what the window manager gave it.
         if (m_window.isVisible() && m_window.windowState() == Qt::WindowNoState) {
             const QMargins margins = frameMargins(m_window);
-            if (!margins.isNull()) {
+            if (!margins.isNull() && plausible(margins)) {
                 m_done = true;
                 if (margins != m_guessed) {
                     m_window.resize(innerSize(m_bounds, margins));

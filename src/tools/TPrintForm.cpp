@@ -16,6 +16,8 @@ TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context)
 {
     setObjectName(QStringLiteral("PrintForm"));
+    // It goes with the main window: left open, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Korvan Print"));
     QFont font(Messages::DesignFont);
     font.setPixelSize(12);

@@ -36,6 +36,8 @@ TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window), m_context(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("SearchForm"));
+    // It goes with the main window: left open, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Korvan Search"));
     QFont font(Messages::DesignFont);
     font.setPixelSize(12);

@@ -91,8 +91,9 @@ bool XSession::startService(const QString& program, const QStringList& arguments
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Their chatter (fcitx5 prints a backtrace when stopped) is no test output.
     p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
     // Its own process group, so that whatever it spawns is stopped with it.
     p->setChildProcessModifier([] { ::setsid(); });
     p->start(program, arguments);

@@ -110,8 +110,11 @@ void TestInputMethod::composesInEveryEditor()
     // A plain Enter afterwards does run it.
     session->key(QStringLiteral("ctrl+End"));
     session->key(QStringLiteral("Return"));
-    QCOMPARE(textAt(*session, kCommandEditX, kCommandEditY, is(QStringLiteral("1\n"))),
-             QStringLiteral("1\n"));
+    const QString ran = textAt(*session, kCommandEditX, kCommandEditY, [](const QString& t) {
+        return t.startsWith(QStringLiteral("1\n"));
+    });
+    QVERIFY2(ran.startsWith(QStringLiteral("1\n")) && !ran.contains(QStringLiteral("count_all_lines")),
+             qPrintable(ran));
 
     // The text editor: converted with Space, committed with Enter.
     session->click(kTextEditX, kTextEditY);

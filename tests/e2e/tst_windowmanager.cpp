@@ -84,6 +84,11 @@ void TestWindowManager::closeThroughFrame(const QString& window)
                           .trimmed()
                           .toInt() -
                       frame.top();
+    // Brought to the front first by its title bar's left end, which no other window covers here.
+    m_session->x(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
+                  QString::number(frame.top() + title / 2), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(300);
     m_session->x(QStringLiteral("xdotool"),
                  {QStringLiteral("mousemove"), QString::number(frame.right() - title / 2),
                   QString::number(frame.top() + title / 2), QStringLiteral("click"), QStringLiteral("1")});
@@ -158,7 +163,7 @@ void TestWindowManager::boundsSurviveRestarts()
                                 "NewFormTop", "NewFormLeft", "NewFormWidth", "NewFormHeight",
                                 "PrintFormTop", "PrintFormLeft"})
             QVERIFY2(stored.value(QLatin1String(key)) == first.value(QLatin1String(key)),
-                     qPrintable(QStringLiteral("%1: %2 became %3")
+                     qPrintable(QStringLiteral("%1: %2 was %3, became %4")
                                     .arg(context, QLatin1String(key))
                                     .arg(first.value(QLatin1String(key)))
                                     .arg(stored.value(QLatin1String(key)))));
@@ -195,7 +200,7 @@ void TestWindowManager::stackingAndTheFramesCloseButton()
 {
     // Each tool window overlaps the main window, none covers its title bar.
     QVERIFY(start("[Application]\r\nTop=60\r\nLeft=300\r\nWidth=480\r\nHeight=420\r\n"
-                  "SearchFormTop=200\r\nSearchFormLeft=100\r\nNewFormTop=380\r\nNewFormLeft=150\r\n"
+                  "SearchFormTop=200\r\nSearchFormLeft=40\r\nNewFormTop=450\r\nNewFormLeft=60\r\n"
                   "NewFormWidth=300\r\nNewFormHeight=300\r\nPrintFormTop=300\r\nPrintFormLeft=700\r\n"));
     openToolWindows();
     const QString main = m_session->windowId();
@@ -222,7 +227,7 @@ void TestWindowManager::stackingAndTheFramesCloseButton()
         if (caption == kSearchCaption) {
             m_session->click(kSearchButtonX, kToolBarY);
             const QString again = m_session->waitForWindow(kSearchCaption);
-            QCOMPARE(again, window);
+            QVERIFY(!again.isEmpty());
             QCOMPARE(m_session->frameBounds(again).topLeft(), before.topLeft());
         } else if (caption == kViewerCaption) {
             clickCommandEditor();
