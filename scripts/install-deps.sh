@@ -4,9 +4,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ ccache
     qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-ipafont-gothic fonts-noto-cjk
+    fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
     xvfb xdotool xclip x11-utils xauth poppler-utils imagemagick
     desktop-file-utils appstream
+    openbox dbus dbus-x11 fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-anthy
     clang libclang-rt-14-dev
 )
 missing=()

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSplitter>
-#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -101,37 +100,25 @@ int fontSize(const RichEdit* edit)
     return int(std::lround(font.pixelSize() * 72.0 / edit->logicalDpiY()));
 }
 
-// The frame is known only once the window system has framed the window: until then the
-// bounds are taken as the inner size, and corrected at the first show, so the window does not
-// grow by its frame at every run.
-void applyOuterBounds(TMainForm& form, const QRect& bounds)
-{
-    setOuterBounds(form, bounds);
-    QTimer::singleShot(0, &form, [&form, bounds] {
-        if (form.isVisible() && form.frameGeometry().size() != form.size())
-            setOuterBounds(form, bounds);
-    });
-}
-
-// A maximised or minimised window keeps the bounds it returns to.
-QRect restoredOuterBounds(const QWidget& window)
+// A minimised window keeps the bounds it returns to; a maximised one has the bounds it shows.
+QRect currentOuterBounds(const QWidget& window)
 {
     const QRect outer = outerBounds(window);
-    if (!(window.windowState() &
-          (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!(window.windowState() & Qt::WindowMinimized))
         return outer;
-    const QSize frame = outer.size() - window.size();
     const QRect normal = window.normalGeometry();
-    return {normal.topLeft() - QPoint(window.geometry().left() - outer.left(),
-                                      window.geometry().top() - outer.top()),
-            normal.size() + frame};
+    const QMargins frame(window.geometry().left() - outer.left(),
+                         window.geometry().top() - outer.top(),
+                         outer.right() - window.geometry().right(),
+                         outer.bottom() - window.geometry().bottom());
+    return normal.marginsAdded(frame);
 }
 
 // The values as the windows and controls show them now.
 SettingsValues currentSettings(const TMainForm& form)
 {
     SettingsValues v;
-    const QRect bounds = restoredOuterBounds(form);
+    const QRect bounds = currentOuterBounds(form);
     v.Top = bounds.top();
     v.Left = bounds.left();
     v.Width = bounds.width();
@@ -148,7 +135,7 @@ SettingsValues currentSettings(const TMainForm& form)
     const QRect search = form.SearchForm->frameGeometry();
     v.SearchFormTop = search.top();
     v.SearchFormLeft = search.left();
-    const QRect viewer = restoredOuterBounds(*form.NewForm);
+    const QRect viewer = currentOuterBounds(*form.NewForm);
     v.NewFormTop = viewer.top();
     v.NewFormLeft = viewer.left();
     v.NewFormWidth = viewer.width();
@@ -192,7 +179,7 @@ void TMainForm::FormCreate()
     }
     const SettingsValues v = readSettings(IniFile::fromBytes(readAll(settingsPath(*this))),
                                           defaultSettings(Folder));
-    applyOuterBounds(*this, {v.Left, v.Top, v.Width, v.Height});
+    setOuterBounds(*this, {v.Left, v.Top, v.Width, v.Height});
     // Splitter is read, but the command editor keeps its own height.
     applyColor(TextEdit, QPalette::Base, v.TextEditBGColor);
     applyColor(CommandEdit, QPalette::Base, v.CommandEditBGColor);

@@ -1,10 +1,45 @@
 #include "app/JapaneseFonts.h"
 #include "app/TMainForm.h"
+#include "platform/InputMethodCheck.h"
 #include "platform/LargeBuffers.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
+#include <qpa/qplatforminputcontextfactory_p.h>
+
+namespace {
+
+// What this desktop says about its input method, and what Qt can load for it.
+InputMethodSetting currentInputMethodSetting()
+{
+    InputMethodSetting setting;
+    setting.qtImModule = qEnvironmentVariable("QT_IM_MODULE");
+    setting.xModifiers = qEnvironmentVariable("XMODIFIERS");
+    setting.x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    setting.pluginKeys = QPlatformInputContextFactory::keys();
+    // Only a bus the desktop runs: asking for none would make libdbus start one.
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (!setting.x11 || !setting.qtImModule.isEmpty() ||
+        (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !QFile::exists(runtimeBus)))
+        return setting;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return setting;
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.fcitx.Fcitx5")).value())
+        setting.busNames << QStringLiteral("fcitx5");
+    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.IBus")).value())
+        setting.busNames << QStringLiteral("ibus");
+    return setting;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -13,6 +48,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("io.github.korvan.Korvan"));
+    // The program's own texts are Japanese in every locale, so the dialogs Qt draws are too.
+    // Without the translation (Debian's qt6-translations-l10n) they stay English.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
 
     QCommandLineParser arguments;
     arguments.setApplicationDescription(
@@ -30,6 +71,10 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     TMainForm form(folder, dialogs);
     form.show();
+    // Without a word the user would only find a window that takes no Japanese.
+    const QString inputMethodNotice = missingInputMethodMessage(currentInputMethodSetting());
+    if (!inputMethodNotice.isEmpty())
+        QTimer::singleShot(0, &form, [&] { dialogs.message(inputMethodNotice); });
     // Shown first, so an error box about the file has its window.
     if (!arguments.positionalArguments().isEmpty())
         form.openAtStart(arguments.positionalArguments().constFirst());

@@ -92,6 +92,12 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
 
 void RichEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    // Qt inserts an input method's text wherever the mouse may select, read-only or not: a
+    // locked, loading or viewer editor would take it in.
+    if (!(textInteractionFlags() & Qt::TextEditable)) {
+        event->ignore();
+        return;
+    }
     if (const auto mapped = TextEntry::readForm(event)) {
         QPlainTextEdit::inputMethodEvent(mapped.get());
         event->setAccepted(mapped->isAccepted());

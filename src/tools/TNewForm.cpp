@@ -14,6 +14,8 @@ TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner
     : QWidget(owner, Qt::Window), m_state(state), m_viewers(viewers), m_owner(owner)
 {
     setObjectName(QStringLiteral("NewForm"));
+    // It goes with the main window: left open, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Krvan"));
     QFont font(Messages::DesignFont);
     font.setPixelSize(12);

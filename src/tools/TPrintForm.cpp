@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
+#include "platform/WindowBounds.h"
 #include "tools/DocumentPrinter.h"
 
 #include <QPrinterInfo>
@@ -15,6 +16,8 @@ TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context)
 {
     setObjectName(QStringLiteral("PrintForm"));
+    // It goes with the main window: left open, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Korvan Print"));
     QFont font(Messages::DesignFont);
     font.setPixelSize(12);
@@ -76,7 +79,7 @@ void TPrintForm::hideEvent(QHideEvent* event)
 
 void TPrintForm::FormShow()
 {
-    move(m_context.state.PrintFormLeft, m_context.state.PrintFormTop);
+    moveFrameTo(*this, {m_context.state.PrintFormLeft, m_context.state.PrintFormTop});
 }
 
 void TPrintForm::FormHide()

@@ -7,6 +7,7 @@
 #include "platform/MemoEdit.h"
 #include "platform/MemoText.h"
 #include "platform/RichEdit.h"
+#include "platform/WindowBounds.h"
 #include "tools/ReplaceAll.h"
 #include "tools/ReplaceInEditor.h"
 
@@ -35,6 +36,8 @@ TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
     : QWidget(owner, Qt::Window), m_context(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("SearchForm"));
+    // It goes with the main window: left open, it must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Korvan Search"));
     QFont font(Messages::DesignFont);
     font.setPixelSize(12);
@@ -111,7 +114,7 @@ void TSearchForm::hideEvent(QHideEvent* event)
 // Overrides the place the window system picks at the first show.
 void TSearchForm::FormShow()
 {
-    move(m_context.state.SearchFormLeft, m_context.state.SearchFormTop);
+    moveFrameTo(*this, {m_context.state.SearchFormLeft, m_context.state.SearchFormTop});
 }
 
 void TSearchForm::FormHide()

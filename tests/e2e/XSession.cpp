@@ -3,17 +3,35 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 XSession::XSession() = default;
 
 XSession::~XSession()
 {
-    for (QProcess* p : {&m_program, &m_server}) {
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+    // Newest first: an input method goes before the bus it talks on.
+    for (auto it = m_services.rbegin(); it != m_services.rend(); ++it) {
+        QProcess& p = **it;
+        const qint64 group = p.processId();
+        if (group > 0)
+            ::kill(pid_t(-group), SIGTERM);
+        if (!p.waitForFinished(3000) && group > 0)
+            ::kill(pid_t(-group), SIGKILL);
+        p.waitForFinished(3000);
+        // Helpers it spawned (an engine, a helper of the input method) share its group.
+        if (group > 0)
+            ::kill(pid_t(-group), SIGKILL);
+    }
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
     }
 }
 
@@ -23,6 +41,27 @@ QProcessEnvironment XSession::environment() const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_IM_MODULE"));
+    env.remove(QStringLiteral("XMODIFIERS"));
+    if (m_home) {
+        // Services and the program share a home of their own: nothing reads or writes the
+        // machine's user folders.
+        const QString home = m_home->path();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    }
+    if (!m_busAddress.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    else // no bus at all: libdbus would otherwise start one for the display by itself
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + m_folder.path() + QStringLiteral("/no-bus"));
+    if (!m_imModule.isEmpty()) {
+        env.insert(QStringLiteral("QT_IM_MODULE"), m_imModule);
+        env.insert(QStringLiteral("XMODIFIERS"), QStringLiteral("@im=") + m_imModule);
+    }
     return env;
 }
 
@@ -47,27 +86,59 @@ bool XSession::startServer()
     return true;
 }
 
-bool XSession::startProgram(const QStringList& arguments)
+bool XSession::startService(const QString& program, const QStringList& arguments,
+                            const QProcessEnvironment& env)
 {
-    const QString built = QStringLiteral(KORVAN_BUILD_DIR "/korvan");
-    const QString copy = programFolder() + QStringLiteral("korvan");
-    if (!QFile::copy(built, copy))
-        return false;
-    m_program.setProcessEnvironment(environment());
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    // Their chatter (fcitx5 prints a backtrace when stopped) is no test output.
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    // Its own process group, so that whatever it spawns is stopped with it.
+    p->setChildProcessModifier([] { ::setsid(); });
+    p->start(program, arguments);
+    const bool started = p->waitForStarted(10000);
+    m_services.push_back(std::move(p));
+    return started;
+}
+
+bool XSession::launchProgram(const QStringList& arguments)
+{
+    m_window.clear();
+    QProcessEnvironment env = environment();
+    env.insert(m_programVariables);
+    m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(m_folder.path());
-    m_program.start(copy, arguments);
+    m_program.start(programFolder() + QStringLiteral("korvan"), arguments);
     if (!m_program.waitForStarted(10000))
         return false;
     // Generous: a loaded machine or a cold font cache can make the first start slow.
     for (int i = 0; i < 900 && m_window.isEmpty(); ++i) {
-        m_window = x(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Korvan - ")})
-                       .split(u'\n', Qt::SkipEmptyParts)
-                       .value(0);
+        m_window = windowsNamed(QStringLiteral("^Korvan - ")).value(0);
         if (m_window.isEmpty())
             QTest::qWait(100);
     }
     return !m_window.isEmpty();
+}
+
+bool XSession::startProgram(const QStringList& arguments)
+{
+    const QString built = QStringLiteral(KORVAN_BUILD_DIR "/korvan");
+    if (!QFile::copy(built, programFolder() + QStringLiteral("korvan")))
+        return false;
+    return launchProgram(arguments);
+}
+
+bool XSession::restartProgram(const QStringList& arguments)
+{
+    if (m_program.state() != QProcess::NotRunning)
+        return false;
+    return launchProgram(arguments);
+}
+
+bool XSession::waitForProgramExit(int timeoutMs)
+{
+    return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(timeoutMs);
 }
 
 QString XSession::x(const QString& program, const QStringList& arguments, int timeoutMs)
@@ -125,8 +196,66 @@ QString XSession::copyUntil(const QStringList& keys,
 
 QStringList XSession::windowsNamed(const QString& pattern)
 {
-    return x(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-              pattern})
+    return x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), pattern})
         .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString XSession::waitForWindow(const QString& pattern, int timeoutMs)
+{
+    for (int waited = 0;; waited += 100) {
+        const QStringList found = windowsNamed(pattern);
+        if (!found.isEmpty() || waited >= timeoutMs)
+            return found.value(0);
+        QTest::qWait(100);
+    }
+}
+
+QRect XSession::clientBounds(const QString& window)
+{
+    const QString info = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const auto field = [&](const char* name) {
+        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
+}
+
+QRect XSession::frameBounds(const QString& window)
+{
+    QRect bounds = clientBounds(window);
+    // left, right, top, bottom; a window manager that draws no frame sets none.
+    const QRegularExpression extents(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch m = extents.match(
+        x(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    if (m.hasMatch())
+        bounds.adjust(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+                      m.captured(4).toInt());
+    return bounds;
+}
+
+QStringList XSession::stacking()
+{
+    const QString list = x(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                     QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList windows;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(list);
+    while (it.hasNext())
+        windows << QString::number(it.next().captured().toULongLong(nullptr, 16));
+    return windows;
+}
+
+QString XSession::focusedWindow()
+{
+    return x(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+}
+
+std::vector<qint64> XSession::serviceGroups() const
+{
+    std::vector<qint64> groups;
+    for (const auto& p : m_services)
+        groups.push_back(p->processId());
+    return groups;
 }

@@ -1,22 +1,47 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A private X server (Xvfb) and the built program running in it, driven with real key and
-// mouse events through xdotool, read back through the X clipboard.
+// mouse events through xdotool, read back through the X clipboard. On request it also runs
+// what a desktop user has around the program: a window manager, a session bus and a Japanese
+// input method, each started here on private sockets and folders and gone with the session.
 class XSession
 {
 public:
+    enum class InputMethod { Fcitx, Ibus };
+
     XSession();
     ~XSession();
 
+    // Why the component cannot run on this machine (the Debian package to install), or empty.
+    static QString missingWindowManager();
+    static QString missingInputMethod(InputMethod method);
+
     bool startServer();
+    bool startWindowManager();
+    // A private session bus with the input method on it, Japanese (Anthy) input switched on.
+    bool startInputMethod(InputMethod method);
+    // Switches the input method to Japanese in the focused field, as a user does.
+    void switchJapaneseOn();
+    // Records the caret rectangles that programs hand to fcitx5 on the session bus.
+    bool watchCaretRectangles();
+    // The last caret rectangle handed to the input method, in screen pixels; null when none.
+    QRect lastCaretRectangle() const;
+    // An environment variable for the program only, as the user's desktop sets it.
+    void setProgramVariable(const QString& name, const QString& value) { m_programVariables.insert(name, value); }
     // Starts a copy of the built program in a fresh program folder; waits for its window.
     bool startProgram(const QStringList& arguments = {});
+    // Starts the program again in the same folder, as a user starts it the next day.
+    bool restartProgram(const QStringList& arguments = {});
+    // Waits for the program to end by itself.
+    bool waitForProgramExit(int timeoutMs = 20000);
     QString programFolder() const { return m_folder.path() + u'/'; }
 
     // Runs an X client (xdotool, xclip, import ...) against the server; returns its stdout.
@@ -30,16 +55,39 @@ public:
     // Returns the last text read.
     QString copyUntil(const QStringList& keys, const std::function<bool(const QString&)>& done,
                       int timeoutMs = 10000);
-    // Visible windows whose name matches the regular expression.
-    QStringList windowsNamed(const QString& pattern);
     QString windowId() const { return m_window; }
+    // Visible windows whose caption matches the regular expression, oldest first.
+    QStringList windowsNamed(const QString& pattern);
+    // Waits for a visible window with that caption; empty when none came.
+    QString waitForWindow(const QString& pattern, int timeoutMs = 10000);
+    // The window's client area on the screen, frame excluded.
+    QRect clientBounds(const QString& window);
+    // The window's outer bounds on the screen, frame included, as the window manager drew it.
+    QRect frameBounds(const QString& window);
+    // Top-level windows from bottom to top, as the window manager stacks them.
+    QStringList stacking();
+    // The client window that has the keyboard focus.
+    QString focusedWindow();
+    // Process ids of everything the session started besides the server and the program.
+    std::vector<qint64> serviceGroups() const;
 
 private:
     QProcessEnvironment environment() const;
+    bool startService(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& env);
+    bool startBus();
+    bool launchProgram(const QStringList& arguments);
 
     QString m_display;
     QProcess m_server;
     QProcess m_program;
     QTemporaryDir m_folder;
     QString m_window;
+    // Services in start order; each runs in its own process group, stopped whole.
+    std::vector<std::unique_ptr<QProcess>> m_services;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_busAddress;
+    QString m_imModule;
+    QString m_monitorLog;
+    QProcessEnvironment m_programVariables;
 };

@@ -8,6 +8,7 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void countAllLinesTypedIntoTheCommandEditor();
+    void inputMethodWithoutAPlugin();
 };
 
 void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
@@ -40,6 +41,26 @@ void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
     session.key(QStringLiteral("Return"));
     // The count, its line break and the Enter key's own, copied as they stand.
     QCOMPARE(session.copyUntil(copyAll, is(QStringLiteral("2\n\n"))), QStringLiteral("2\n\n"));
+}
+
+// A desktop that names an input method Qt cannot load hears so once at start, with the
+// package to install; the program runs on.
+void TestEndToEnd::inputMethodWithoutAPlugin()
+{
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    // Debian ships no Qt 6 plugin for uim.
+    session.setProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("uim"));
+    QVERIFY2(session.startProgram(), "the program's window did not appear");
+    QVERIFY(!session.waitForWindow(QStringLiteral("^Korvan$")).isEmpty());
+    const QString notice = QStringLiteral("入力メソッド uim を使うための Qt のプラグインがありません");
+    const QString copied = session.copyUntil({QStringLiteral("ctrl+c")}, [&](const QString& text) {
+        return text.contains(notice);
+    });
+    QVERIFY2(copied.contains(notice), qPrintable(copied));
+    session.key(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 5000);
+    QVERIFY(!session.windowsNamed(QStringLiteral("^Korvan - ")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
