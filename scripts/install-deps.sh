@@ -8,6 +8,7 @@ packages=(
     xvfb xdotool xclip x11-utils xauth poppler-utils imagemagick
     desktop-file-utils appstream
     clang libclang-rt-14-dev
+    cups cups-client libcups2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

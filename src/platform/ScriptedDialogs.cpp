@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPrinter>
 
 QStringList ScriptedDialogs::texts(const QString& kind) const
 {
@@ -90,14 +91,30 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial)
     return a.value<QColor>();
 }
 
-bool ScriptedDialogs::printDialog(QPrinter&)
+bool ScriptedDialogs::answerPrinterDialog(const Request& request, QPrinter& printer)
 {
-    const QVariant a = take({QStringLiteral("print"), {}, Buttons::YesNo, {}});
+    const QVariant a = take(request);
+    if (a.metaType() == QMetaType::fromType<PrinterChoice>()) {
+        a.value<PrinterChoice>().apply(printer);
+        return true;
+    }
     return a.typeId() == QMetaType::Bool && a.toBool();
 }
 
-bool ScriptedDialogs::printerSetup(QPrinter&)
+bool ScriptedDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 {
-    const QVariant a = take({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}});
-    return a.typeId() == QMetaType::Bool && a.toBool();
+    Request asked{QStringLiteral("print"), {}, Buttons::YesNo, {}};
+    asked.print = request;
+    if (!answerPrinterDialog(asked, printer))
+        return false;
+    if (printer.printRange() == QPrinter::PageRange) {
+        request.fromPage = printer.fromPage();
+        request.toPage = printer.toPage();
+    }
+    return true;
+}
+
+bool ScriptedDialogs::printerSetup(QPrinter& printer)
+{
+    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}}, printer);
 }

@@ -6,17 +6,13 @@
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
-#include "tools/DocumentPrinter.h"
 
-#include <QPrinterInfo>
+#include <QLabel>
 #include <QToolButton>
 
-namespace {
-const QString NotPrinting = QStringLiteral("プリンタに印刷できる状態ではありません");
-} // namespace
-
 TPrintForm::TPrintForm(TMainForm& mainForm)
-    : QWidget(&mainForm, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainForm(mainForm)
+    : QWidget(&mainForm, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainForm(mainForm),
+      m_printer(this)
 {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("Korvan Print"));
@@ -46,22 +42,15 @@ TPrintForm::TPrintForm(TMainForm& mainForm)
         makeButton(32, QStringLiteral("印刷"), "SpeedButton1", &TPrintForm::SpeedButton1Click);
     SpeedButton3 =
         makeButton(56, QStringLiteral("中止"), "SpeedButton3", &TPrintForm::SpeedButton3Click);
-}
 
-QPrinter& TPrintForm::printer()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
-void TPrintForm::setTarget(Target target, const QString& pdfPath)
-{
-    m_target = target;
-    if (target == Target::PdfFile) {
-        printer().setOutputFormat(QPrinter::PdfFormat);
-        printer().setOutputFileName(pdfPath);
-    }
+    // Shown below the buttons, the window taller by its height, only while a job runs.
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setGeometry(8, 80, 105, 18);
+    ProgressLabel->setAlignment(Qt::AlignCenter);
+    ProgressLabel->hide();
+    connect(&m_printer, &Printer::progressed, this, &TPrintForm::showProgress);
+    connect(&m_printer, &Printer::jobEnded, this, &TPrintForm::jobEnded);
 }
 
 void TPrintForm::showEvent(QShowEvent* event)
@@ -89,58 +78,41 @@ void TPrintForm::FormHide()
     m_mainForm.State.PrintFormLeft = pos().x();
 }
 
-void TPrintForm::requirePrinter() const
-{
-    const bool installed =
-        m_target == Target::PdfFile ||
-        (m_target == Target::SystemPrinters && !QPrinterInfo::availablePrinters().isEmpty());
-    if (!installed)
-        throw PlatformError(QStringLiteral("デフォルト プリンタが存在しません"));
-}
-
-// The dialogs write straight into the printer, which must not change under a running job.
-void TPrintForm::requireIdle() const
-{
-    if (m_printing)
-        throw PlatformError(QStringLiteral("印刷中"));
-}
-
 void TPrintForm::SpeedButton2Click()
 {
-    requirePrinter();
-    requireIdle();
-    m_mainForm.dialogs().printerSetup(printer());
+    m_printer.requireInstalled();
+    m_printer.runSetupDialog(m_mainForm.dialogs());
 }
 
 void TPrintForm::SpeedButton1Click()
 {
     requireLoaded(*m_mainForm.TextEdit);
-    requirePrinter();
-    requireIdle();
-    if (!m_mainForm.dialogs().printDialog(printer()))
+    m_printer.requireInstalled();
+    // Offered from the first press on.
+    PrintDialog1.pageRange = true;
+    PrintDialog1.selection = true;
+    if (!m_printer.runPrintDialog(m_mainForm.dialogs(), PrintDialog1))
         return;
-    printDocument();
+    m_printer.print(*m_mainForm.TextEdit);
+    ProgressLabel->clear();
+    ProgressLabel->show();
+    setFixedSize(122, 102);
 }
 
 void TPrintForm::SpeedButton3Click()
 {
-    if (!m_printing)
-        throw PlatformError(NotPrinting);
-    m_abortRequested = true;
+    m_printer.abort();
 }
 
-void TPrintForm::printDocument()
+void TPrintForm::showProgress(int page, int pageCount)
 {
-    m_printing = true;
-    m_abortRequested = false;
-    struct JobEnd
-    {
-        bool& printing;
-        ~JobEnd() { printing = false; }
-    } jobEnd{m_printing};
+    ProgressLabel->setText(QStringLiteral("%1 / %2 ページ").arg(page).arg(pageCount));
+}
 
-    DocumentPrinter job(printer(), *m_mainForm.TextEdit);
-    if (!job.layOut([this] { return m_abortRequested; }))
-        return; // aborted: quietly, with nothing sent
-    job.paint();
+void TPrintForm::jobEnded(const QString& error)
+{
+    ProgressLabel->hide();
+    setFixedSize(122, 84);
+    if (!error.isEmpty())
+        m_mainForm.dialogs().error(error);
 }
