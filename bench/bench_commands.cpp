@@ -1,6 +1,7 @@
 // Speed of the commands that walk the whole document; one figure per line: name value unit.
 #include "BenchSupport.h"
 #include "command/CommandContext.h"
+#include "document/DocumentGuard.h"
 #include "command/CommandInterpreter.h"
 #include "command/WordCount.h"
 #include "platform/Cp932.h"
@@ -57,11 +58,14 @@ int main(int argc, char** argv)
     QTimer backupTimer;
     ScriptedDialogs dialogs;
     const ProgramFolder folder{QStringLiteral("/tmp/")};
-    KorvanCore core;
+    EditorState state;
+    DialogMemory memory;
+    DocumentGuard guard(textEdit);
+    const EditorContext editor{state,       state.core, textEdit, commandEdit, saveTimer,
+                               backupTimer, folder,     dialogs,  memory,      guard};
     const auto runCommand = [&] {
         commandEdit.setText(QStringLiteral("count_word=猫>>"));
-        CommandContext context{core,        commandEdit, textEdit, saveTimer,
-                               backupTimer, folder,      dialogs};
+        CommandContext context(editor);
         CommandInterpreter(context);
     };
     // The first run takes the document's text snapshot, as after every edit; later runs reuse it.

@@ -68,8 +68,7 @@ int main(int argc, char* argv[])
         });
         form.CommandEdit->setText(text);
         const double run = bestOf(3, [&] {
-            CommandContext context{form.Core, *form.CommandEdit, *form.TextEdit, *form.SaveTimer,
-                                   *form.BackupTimer, form.Folder, program.dialogs};
+            CommandContext context(form.context());
             if (CommandInterpreter(context) != QStringLiteral("Empty"))
                 std::abort();
         });

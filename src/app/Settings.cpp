@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
+#include "core/Messages.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/AtomicWrite.h"
 #include "platform/ColorText.h"
 #include "platform/Cp932.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-const QString Application = QStringLiteral("Application");
-const QString System = QStringLiteral("System");
 constexpr int CommandEditHeight = 83;
 
 QString settingsPath(const TMainForm& form)
@@ -46,26 +46,10 @@ void makeBackupFolder(const QString& defaultPath)
 // The settings of a first start; false when they cannot be written.
 bool createDefaultSettings(const TMainForm& form)
 {
-    QString text = QStringLiteral("[Application]\r\n"
-                                  "Top=100\r\nLeft=100\r\nWidth=480\r\nHeight=420\r\n"
-                                  "Splitter=250\r\n"
-                                  "TextEditBGColor=clWhite\r\nCommandEditBGColor=clWhite\r\n"
-                                  "TextEditFontSize=12\r\nCommandEditFontSize=12\r\n"
-                                  "TextEditFontColor=clBlack\r\nCommandEditFontColor=clBlack\r\n"
-                                  "TextEditWrap=true\r\nCommandEditWrap=true\r\n"
-                                  "SearchFormTop=100\r\nSearchFormLeft=100\r\n"
-                                  "NewFormTop=100\r\nNewFormLeft=100\r\n"
-                                  "NewFormWidth=300\r\nNewFormHeight=300\r\n"
-                                  "PrintFormTop=100\r\nPrintFormLeft=100\r\n"
-                                  "\r\n"
-                                  "[System]\r\n");
-    makeBackupFolder(form.Folder.defaultIntervalBackup());
-    text += QStringLiteral("IntervalBackupFileName=") + form.Folder.defaultIntervalBackup() +
-            QStringLiteral("\r\n");
-    makeBackupFolder(form.Folder.defaultBackup());
-    text +=
-        QStringLiteral("BackupFileName=") + form.Folder.defaultBackup() + QStringLiteral("\r\n");
-    const Cp932::Encoded encoded = Cp932::encode(text);
+    const SettingsValues defaults = defaultSettings(form.Folder);
+    makeBackupFolder(defaults.IntervalBackupFileName);
+    makeBackupFolder(defaults.BackupFileName);
+    const Cp932::Encoded encoded = Cp932::encode(firstStartSettingsText(defaults));
     return encoded.badIndex < 0 && writeFileAtomically(settingsPath(form), encoded.bytes);
 }
 
@@ -143,49 +127,48 @@ QRect restoredOuterBounds(const QWidget& window)
             normal.size() + frame};
 }
 
-void writeSettings(TMainForm& form)
+// The values as the windows and controls show them now.
+SettingsValues currentSettings(const TMainForm& form)
 {
-    const QString path = settingsPath(form);
-    // Written over the file as it is now: lines edited meanwhile by hand stay.
-    IniFile ini = IniFile::fromBytes(readAll(path));
+    SettingsValues v;
     const QRect bounds = restoredOuterBounds(form);
-    ini.writeInteger(Application, QStringLiteral("Top"), bounds.top());
-    ini.writeInteger(Application, QStringLiteral("Left"), bounds.left());
-    ini.writeInteger(Application, QStringLiteral("Width"), bounds.width());
-    ini.writeInteger(Application, QStringLiteral("Height"), bounds.height());
-    ini.writeInteger(Application, QStringLiteral("Splitter"),
-                     form.CommandEdit->mapTo(form.centralWidget(), QPoint()).y());
-    ini.writeString(Application, QStringLiteral("TextEditBGColor"),
-                    colorText(form.TextEdit, QPalette::Base));
-    ini.writeString(Application, QStringLiteral("CommandEditBGColor"),
-                    colorText(form.CommandEdit, QPalette::Base));
-    ini.writeInteger(Application, QStringLiteral("TextEditFontSize"), fontSize(form.TextEdit));
-    ini.writeInteger(Application, QStringLiteral("CommandEditFontSize"),
-                     fontSize(form.CommandEdit));
-    ini.writeString(Application, QStringLiteral("TextEditFontColor"),
-                    colorText(form.TextEdit, QPalette::Text));
-    ini.writeString(Application, QStringLiteral("CommandEditFontColor"),
-                    colorText(form.CommandEdit, QPalette::Text));
-    ini.writeBool(Application, QStringLiteral("TextEditWrap"), form.TextEdit->wordWrap());
-    ini.writeBool(Application, QStringLiteral("CommandEditWrap"), form.CommandEdit->wordWrap());
+    v.Top = bounds.top();
+    v.Left = bounds.left();
+    v.Width = bounds.width();
+    v.Height = bounds.height();
+    v.Splitter = form.CommandEdit->mapTo(form.centralWidget(), QPoint()).y();
+    v.TextEditBGColor = colorText(form.TextEdit, QPalette::Base);
+    v.CommandEditBGColor = colorText(form.CommandEdit, QPalette::Base);
+    v.TextEditFontSize = fontSize(form.TextEdit);
+    v.CommandEditFontSize = fontSize(form.CommandEdit);
+    v.TextEditFontColor = colorText(form.TextEdit, QPalette::Text);
+    v.CommandEditFontColor = colorText(form.CommandEdit, QPalette::Text);
+    v.TextEditWrap = form.TextEdit->wordWrap();
+    v.CommandEditWrap = form.CommandEdit->wordWrap();
     const QRect search = form.SearchForm->frameGeometry();
-    ini.writeInteger(Application, QStringLiteral("SearchFormTop"), search.top());
-    ini.writeInteger(Application, QStringLiteral("SearchFormLeft"), search.left());
+    v.SearchFormTop = search.top();
+    v.SearchFormLeft = search.left();
     const QRect viewer = restoredOuterBounds(*form.NewForm);
-    ini.writeInteger(Application, QStringLiteral("NewFormTop"), viewer.top());
-    ini.writeInteger(Application, QStringLiteral("NewFormLeft"), viewer.left());
-    ini.writeInteger(Application, QStringLiteral("NewFormWidth"), viewer.width());
-    ini.writeInteger(Application, QStringLiteral("NewFormHeight"), viewer.height());
+    v.NewFormTop = viewer.top();
+    v.NewFormLeft = viewer.left();
+    v.NewFormWidth = viewer.width();
+    v.NewFormHeight = viewer.height();
     const QRect print = form.PrintForm->frameGeometry();
-    ini.writeInteger(Application, QStringLiteral("PrintFormTop"), print.top());
-    ini.writeInteger(Application, QStringLiteral("PrintFormLeft"), print.left());
-    ini.writeString(System, QStringLiteral("IntervalBackupFileName"),
-                    form.Core.IntervalBackupFileName);
-    ini.writeString(System, QStringLiteral("BackupFileName"), form.Core.BackupFileName);
+    v.PrintFormTop = print.top();
+    v.PrintFormLeft = print.left();
+    v.IntervalBackupFileName = form.Core.IntervalBackupFileName;
+    v.BackupFileName = form.Core.BackupFileName;
+    return v;
+}
 
+// Written over the file as it is now: lines edited meanwhile by hand stay.
+void writeSettingsFile(const QString& path, const SettingsValues& values)
+{
+    IniFile ini = IniFile::fromBytes(readAll(path));
+    writeSettings(ini, values);
     const std::optional<QByteArray> bytes = ini.toBytes();
     if (!bytes || !writeFileAtomically(path, *bytes))
-        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(path));
+        throw PlatformError(Messages::cannotWrite(path));
 }
 
 } // namespace
@@ -197,39 +180,28 @@ void TMainForm::FormCreate()
         dialogs().message(QStringLiteral("%1 に設定ファイルを作れません。設定は保存されません。")
                               .arg(QDir::toNativeSeparators(Folder.path)));
     }
-    const IniFile ini = IniFile::fromBytes(readAll(settingsPath(*this)));
-
-    auto integer = [&](const char* key, qint32 fallback) {
-        return ini.readInteger(Application, QLatin1String(key), fallback);
-    };
-    auto color = [&](const char* key, const char* fallback) {
-        return ini.readString(Application, QLatin1String(key), QLatin1String(fallback));
-    };
-    const int top = integer("Top", 100);
-    const int left = integer("Left", 100);
-    const int width = integer("Width", 480);
-    applyOuterBounds(*this, {left, top, width, integer("Height", 420)});
-    integer("Splitter", 250); // read, but the command editor keeps its own height
-    applyColor(TextEdit, QPalette::Base, color("TextEditBGColor", "clWhite"));
-    applyColor(CommandEdit, QPalette::Base, color("CommandEditBGColor", "clWhite"));
-    applyFontSize(TextEdit, integer("TextEditFontSize", 12));
-    applyFontSize(CommandEdit, integer("CommandEditFontSize", 12));
-    applyColor(TextEdit, QPalette::Text, color("TextEditFontColor", "clBlack"));
-    applyColor(CommandEdit, QPalette::Text, color("CommandEditFontColor", "clBlack"));
-    TextEdit->setWordWrap(ini.readBool(Application, QStringLiteral("TextEditWrap"), true));
-    CommandEdit->setWordWrap(ini.readBool(Application, QStringLiteral("CommandEditWrap"), true));
-    State.SearchFormTop = integer("SearchFormTop", 100);
-    State.SearchFormLeft = integer("SearchFormLeft", 100);
-    State.NewFormTop = integer("NewFormTop", 100);
-    State.NewFormLeft = integer("NewFormLeft", 100);
-    State.NewFormWidth = integer("NewFormWidth", 300);
-    State.NewFormHeight = integer("NewFormHeight", 300);
-    State.PrintFormTop = integer("PrintFormTop", 100);
-    State.PrintFormLeft = integer("PrintFormLeft", 100);
-    Core.IntervalBackupFileName = ini.readString(System, QStringLiteral("IntervalBackupFileName"),
-                                                 Folder.defaultIntervalBackup());
-    Core.BackupFileName =
-        ini.readString(System, QStringLiteral("BackupFileName"), Folder.defaultBackup());
+    const SettingsValues v = readSettings(IniFile::fromBytes(readAll(settingsPath(*this))),
+                                          defaultSettings(Folder));
+    applyOuterBounds(*this, {v.Left, v.Top, v.Width, v.Height});
+    // Splitter is read, but the command editor keeps its own height.
+    applyColor(TextEdit, QPalette::Base, v.TextEditBGColor);
+    applyColor(CommandEdit, QPalette::Base, v.CommandEditBGColor);
+    applyFontSize(TextEdit, v.TextEditFontSize);
+    applyFontSize(CommandEdit, v.CommandEditFontSize);
+    applyColor(TextEdit, QPalette::Text, v.TextEditFontColor);
+    applyColor(CommandEdit, QPalette::Text, v.CommandEditFontColor);
+    TextEdit->setWordWrap(v.TextEditWrap);
+    CommandEdit->setWordWrap(v.CommandEditWrap);
+    State.SearchFormTop = v.SearchFormTop;
+    State.SearchFormLeft = v.SearchFormLeft;
+    State.NewFormTop = v.NewFormTop;
+    State.NewFormLeft = v.NewFormLeft;
+    State.NewFormWidth = v.NewFormWidth;
+    State.NewFormHeight = v.NewFormHeight;
+    State.PrintFormTop = v.PrintFormTop;
+    State.PrintFormLeft = v.PrintFormLeft;
+    Core.IntervalBackupFileName = v.IntervalBackupFileName;
+    Core.BackupFileName = v.BackupFileName;
 
     // Every run starts with the command editor at its own height, whatever was stored.
     Splitter1->setSizes({std::max(1, Splitter1->height() - CommandEditHeight), CommandEditHeight});
@@ -243,6 +215,6 @@ bool TMainForm::FormClose()
         return false;
     // The program ends even when its settings cannot be kept.
     if (SettingsKept)
-        guarded(dialogs(), [this] { writeSettings(*this); });
+        guarded(dialogs(), [this] { writeSettingsFile(settingsPath(*this), currentSettings(*this)); });
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
 
+#include "core/Messages.h"
+#include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
@@ -15,11 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString fileNamePart(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 template <typename F> void TMainForm::run(F&& handler)
 {
     guarded(m_dialogs, std::forward<F>(handler));
@@ -30,22 +27,26 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Korvan"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(Messages::DesignFont);
     font.setPixelSize(12);
     setFont(font);
     setGeometry(282, 140, 388, 428);
     if (!m_dialogs.parentWidget())
         m_dialogs.setParentWidget(this);
 
-    OpenDialog1.filters = {QStringLiteral("txt (*.txt)"), QStringLiteral("txt/html (*.txt *.html *.htm)"),
-                           QStringLiteral("all (*)")};
-    SaveDialog1.filters = OpenDialog1.filters;
-    SaveDialog1.fileName = QStringLiteral("undef.txt");
-    FontDialog1Font = font;
-    FontDialog1Color = Qt::black;
-    ColorDialog1Color = Qt::black;
+    Remembered.OpenDialog1.filters = {QStringLiteral("txt (*.txt)"),
+                                      QStringLiteral("txt/html (*.txt *.html *.htm)"),
+                                      QStringLiteral("all (*)")};
+    Remembered.SaveDialog1.filters = Remembered.OpenDialog1.filters;
+    Remembered.SaveDialog1.fileName = QStringLiteral("undef.txt");
+    Remembered.FontDialog1Font = font;
+    Remembered.FontDialog1Color = Qt::black;
+    Remembered.ColorDialog1Color = Qt::black;
 
     createControls();
+    m_guard = std::make_unique<DocumentGuard>(*TextEdit);
+    m_context.reset(new EditorContext{State, Core, *TextEdit, *CommandEdit, *SaveTimer, *BackupTimer,
+                                      Folder, m_dialogs, Remembered, *m_guard});
     createLoader();
     createMainMenu();
     createPopupMenus();
@@ -145,9 +146,9 @@ void TMainForm::createControls()
 
 void TMainForm::createToolWindows()
 {
-    SearchForm = new TSearchForm(*this);
-    NewForm = new TNewForm(*this);
-    PrintForm = new TPrintForm(*this);
+    SearchForm = new TSearchForm(context(), this);
+    NewForm = new TNewForm(State, Viewers, this);
+    PrintForm = new TPrintForm(context(), this);
 }
 
 void TMainForm::setTitle()

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "app/KorvanCore.h"
-#include "app/ProgramFolder.h"
+#include "core/EditorContext.h"
 #include "document/TickWriter.h"
-#include "platform/Dialogs.h"
+#include "tools/ViewerList.h"
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
+class DocumentGuard;
 class DocumentLoader;
 class QAction;
 class QLineEdit;
@@ -27,7 +28,8 @@ class TSearchForm;
 //
 // The constructor builds the controls and menus and wires them to the handlers. The handlers
 // keep the names users of the design know; each is defined in the folder of the subsystem it
-// belongs to and stays short.
+// belongs to, stays short and hands context() to that folder's code. Nothing outside app/ and
+// the handler files sees this class.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
     KorvanCore& Core = State.core;
     const ProgramFolder Folder;
     Dialogs& dialogs() const { return m_dialogs; }
+    // The dialogs' memory between uses in this run.
+    DialogMemory Remembered;
+    // What commands, tool windows and helpers act on; built once, with the controls.
+    EditorContext& context() const { return *m_context; }
 
     // --- controls --------------------------------------------------------------------------
     QWidget* Panel1 = nullptr;
@@ -59,14 +65,6 @@ public:
     QProgressBar* LoadProgress = nullptr;
     // Shown while lines over RichEdit::kLongLine make the text editor wrap against its setting.
     QLabel* LongLineNotice = nullptr;
-
-    // File dialogs keep their settings (and the save dialog its last name) between uses.
-    Dialogs::FileRequest OpenDialog1;
-    Dialogs::FileRequest SaveDialog1;
-    // Font and colour dialogs open on their last confirmed value.
-    QFont FontDialog1Font;
-    QColor FontDialog1Color;
-    QColor ColorDialog1Color;
 
     // --- menus (object names as the design names them) -------------------------------------
     QMenuBar* MainMenu1 = nullptr;
@@ -104,7 +102,8 @@ public:
 
     // --- tool windows ----------------------------------------------------------------------
     TSearchForm* SearchForm = nullptr;
-    TNewForm* NewForm = nullptr; // the newest viewer window
+    ViewerList Viewers;
+    TNewForm*& NewForm = Viewers.newest; // the newest viewer window
     TPrintForm* PrintForm = nullptr;
 
     // False when the settings file could not be created: the run keeps no settings.
@@ -133,10 +132,10 @@ public:
     void SaveTimerTimer();                  // document/BackupHandlers
     void BackupTimerTimer();
 
-    bool CommandEditKeyDown(QKeyEvent* event); // command/: true consumes the key
+    bool CommandEditKeyDown(QKeyEvent* event); // command/CommandHandlers: true consumes the key
     void openViewerFor(const QString& commandResult); // tools/ViewerHandlers
 
-    void TextEditMouseDown(QMouseEvent* event);    // editing/ContextMenus
+    void TextEditMouseDown(QMouseEvent* event);    // editing/ContextMenuHandlers
     void CommandEditMouseDown(QMouseEvent* event);
     void refreshPreviews();
 
@@ -188,6 +187,8 @@ private:
     QMenu* addSubmenu(QWidget* parent, const QString& caption, const char* name);
 
     Dialogs& m_dialogs;
+    std::unique_ptr<DocumentGuard> m_guard;
+    std::unique_ptr<EditorContext> m_context;
     // Each timer reports a failing write once, not at every tick.
     TickWriter m_saveTicks;
     TickWriter m_backupTicks;

@@ -1,22 +1,11 @@
 #pragma once
 
-#include "app/KorvanCore.h"
-#include "app/ProgramFolder.h"
+#include "core/EditorContext.h"
 
-class Dialogs;
-class QTimer;
-class RichEdit;
-
-// What a command may act on.
-class CommandContext
+// What one command run acts on, and the result code it leaves.
+struct CommandContext : EditorContext
 {
-public:
-    KorvanCore& core;
-    RichEdit& commandEdit;
-    RichEdit& textEdit;
-    QTimer& saveTimer;
-    QTimer& backupTimer;
-    const ProgramFolder& folder;
-    Dialogs& dialogs;
+    explicit CommandContext(const EditorContext& editor) : EditorContext(editor) {}
+
     QString result = QStringLiteral("Empty");
 };

@@ -3,7 +3,7 @@
 #include <QString>
 #include <span>
 
-class CommandContext;
+struct CommandContext;
 
 // How a command's parts are delimited after its keyword.
 enum class CommandForm {

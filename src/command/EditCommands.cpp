@@ -1,6 +1,6 @@
 #include "command/CommandContext.h"
 #include "command/CommandFamilies.h"
-#include "command/ReadOnlyGuard.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
 
@@ -32,37 +32,6 @@ void selectRange(RichEdit& edit, bool all, std::optional<qint32> count)
     edit.setSelection(from, start - from);
 }
 
-// The control's own clipboard operations, as plain text only: building the rich formats of
-// a large selection takes Qt seconds, and nothing here reads them. Edits go through the
-// control's cursor, so cut and paste stay undoable.
-void copySelection(RichEdit& edit)
-{
-    const QTextCursor cursor = edit.textCursor();
-    if (!cursor.hasSelection())
-        return;
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    QGuiApplication::clipboard()->setText(text);
-}
-
-void cutSelection(RichEdit& edit)
-{
-    copySelection(edit);
-    QTextCursor cursor = edit.textCursor();
-    cursor.removeSelectedText();
-    edit.setTextCursor(cursor);
-}
-
-void pasteClipboard(RichEdit& edit)
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    QTextCursor cursor = edit.textCursor();
-    cursor.insertText(text);
-    edit.setTextCursor(cursor);
-}
-
 CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOperation op)
 {
     const bool all = !call.bare && call.arg1 == u"all";
@@ -70,19 +39,19 @@ CommandOutcome runEdit(CommandContext& context, const CommandCall& call, EditOpe
     if (!call.bare && !call.arg1.isEmpty() && !all)
         count = StrToInt(call.arg1.toString()); // throws before anything changes
     if (op != EditOperation::Copy)
-        requireWritable(context.textEdit);
+        context.guard.requireWritable();
 
     RichEdit& edit = context.textEdit;
     selectRange(edit, all, count);
     switch (op) {
     case EditOperation::Copy:
-        copySelection(edit);
+        edit.copyPlain();
         break;
     case EditOperation::Cut:
-        cutSelection(edit);
+        edit.cutPlain();
         break;
     case EditOperation::Paste:
-        pasteClipboard(edit);
+        edit.pastePlain();
         break;
     case EditOperation::Delete:
         // An empty range changes nothing, so the document is not marked modified either.

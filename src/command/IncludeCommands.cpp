@@ -2,7 +2,7 @@
 #include "command/CommandFamilies.h"
 #include "command/IncludeFile.h"
 #include "command/IncludePath.h"
-#include "command/ReadOnlyGuard.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 
 #include <QTextBlock>
@@ -23,7 +23,7 @@ void report(RichEdit& commandEdit, const QString& message)
 // a last line without one, a break and then the block. Outside undo, as commands change text.
 void appendAsLastLine(RichEdit& text, const QString& block)
 {
-    const bool endsWithBreak = text.document()->lastBlock().length() <= 1;
+    const bool endsWithBreak = text.endsWithLineBreak();
     text.setCaret(text.length());
     text.replaceSelection(endsWithBreak ? block + kBreak : kBreak + block);
 }
@@ -34,7 +34,7 @@ CommandOutcome runInclude(CommandContext& context, const CommandCall& call)
 {
     if (call.arg1.isEmpty() || call.arg2.isEmpty())
         return CommandOutcome::NotRun;
-    requireWritable(context.textEdit);
+    context.guard.requireWritable();
     const QString name = call.arg2.toString();
     const IncludePath path = resolveIncludePath(context.folder.path, call.arg1.toString());
     if (path.file.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "command/IncludeFile.h"
 
+#include "core/Messages.h"
 #include "document/DocumentFile.h"
 #include "platform/PlatformError.h"
 
@@ -39,9 +40,9 @@ QString readIncludeFile(const QString& path, const QString& shownPath)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("ファイル %1 は開けません").arg(shownPath));
+        throw PlatformError(Messages::cannotOpen(shownPath));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("ファイル %1 は開けません").arg(shownPath));
+        throw PlatformError(Messages::cannotOpen(shownPath));
     return includeFileText(bytes);
 }

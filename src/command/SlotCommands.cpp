@@ -1,6 +1,6 @@
 #include "command/CommandContext.h"
 #include "command/CommandFamilies.h"
-#include "command/ReadOnlyGuard.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StrToInt.h"
 
@@ -36,7 +36,7 @@ CommandOutcome runReadOnly(CommandContext& context, const CommandCall& call)
         readOnly = false;
     else
         return CommandOutcome::NotRun;
-    setDocumentReadOnly(context.textEdit, readOnly);
+    context.guard.setReadOnly(readOnly);
     context.commandEdit.clearText();
     return CommandOutcome::Ran;
 }
@@ -93,7 +93,7 @@ CommandOutcome runPrint(CommandContext& context, const CommandCall& call)
         context.commandEdit.clearText();
         context.core.MemoText += value + QStringLiteral("\n\n");
     } else if (target == u"edit") {
-        requireWritable(context.textEdit);
+        context.guard.requireWritable();
         context.commandEdit.clearText();
         context.textEdit.replaceSelection(value);
     } else {

@@ -1,7 +1,7 @@
 #include "document/BackupFiles.h"
 
-#include "app/KorvanCore.h"
-#include "app/ProgramFolder.h"
+#include "core/KorvanCore.h"
+#include "core/ProgramFolder.h"
 #include "document/DocumentFile.h"
 
 #include <QDir>

@@ -2,13 +2,14 @@
 
 #include "document/BackupFiles.h"
 #include "document/DocumentFile.h"
+#include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 
 // A file still loading is only partly in the editor: no tick may write it anywhere.
 
 void TMainForm::SaveTimerTimer()
 {
-    if (Core.isUntitled() || TextEdit->isLoading())
+    if (Core.isUntitled() || context().guard.loading())
         return;
     const QString path = Core.FileName;
     // The file is rewritten at every tick, changed or not; a failed write leaves the
@@ -19,7 +20,7 @@ void TMainForm::SaveTimerTimer()
 
 void TMainForm::BackupTimerTimer()
 {
-    if (TextEdit->isLoading())
+    if (context().guard.loading())
         return;
     const QString path = intervalBackupPath(Core, Folder);
     if (m_backupTicks.write(path, [&] { writeBackupFile(path, TextEdit->text()); }))

@@ -1,5 +1,6 @@
 #include "document/DocumentFile.h"
 
+#include "core/Messages.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/LargeBuffers.h"
@@ -17,12 +18,12 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 QString cannotOpen(const QString& path)
 {
-    return QStringLiteral("ファイル %1 は開けません").arg(path);
+    return Messages::cannotOpen(path);
 }
 
 QString cannotWrite(const QString& path)
 {
-    return QStringLiteral("%1 に書き込めません").arg(path);
+    return Messages::cannotWrite(path);
 }
 
 // CR CR LF (as an old text-mode writer stored a break), CR LF, LF and a lone CR each become

@@ -170,13 +170,13 @@ void DocumentLoader::insertTextPieces(const QElapsedTimer& slice)
     // change: the view then lays out, resizes its scroll bars and repaints once per slice
     // instead of once per piece.
     const bool first = !m_edit.loadReplacedText();
-    std::optional<QTextCursor> change;
+    bool inBlock = false;
     do {
         const DocumentPiece piece = std::move(m_pending.front());
         m_pending.pop_front();
-        if (!first && !change) {
-            change.emplace(m_edit.document());
-            change->beginEditBlock();
+        if (!first && !inBlock) {
+            m_edit.beginEditBlock();
+            inBlock = true;
         }
         const qint64 before = slice.nsecsElapsed();
         m_edit.appendLoaded(piece.text);
@@ -189,8 +189,8 @@ void DocumentLoader::insertTextPieces(const QElapsedTimer& slice)
         // Not started when it would likely run past the slice.
     } while (slice.nsecsElapsed() + m_nsPerChar * m_pending.front().text.size() <
              qint64(SliceMs) * 1000000);
-    if (change)
-        change->endEditBlock();
+    if (inBlock)
+        m_edit.endEditBlock();
 }
 
 void DocumentLoader::finish(DocumentPiece piece)

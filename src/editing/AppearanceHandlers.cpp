@@ -23,18 +23,19 @@ void setEditorColor(RichEdit& edit, QPalette::ColorRole role, const QColor& colo
 
 // One font dialog for both editors, opening on its own last confirmed font and colour. Only
 // the name, the size and the colour are taken: the editor keeps its own style.
-void chooseEditorFont(TMainForm& form, RichEdit& edit)
+void chooseEditorFont(EditorContext& context, RichEdit& edit)
 {
-    QFont initial = form.FontDialog1Font;
+    DialogMemory& memory = context.dialogMemory;
+    QFont initial = memory.FontDialog1Font;
     if (initial.pointSize() <= 0)
         initial.setPointSize(pointSizeOf(initial, edit));
-    QColor color = form.FontDialog1Color;
+    QColor color = memory.FontDialog1Color;
     const std::optional<QFont> chosen =
-        form.dialogs().chooseFont(initial, form.FontDialog1Color, &color);
+        context.dialogs.chooseFont(initial, memory.FontDialog1Color, &color);
     if (!chosen)
         return;
-    form.FontDialog1Font = *chosen;
-    form.FontDialog1Color = color;
+    memory.FontDialog1Font = *chosen;
+    memory.FontDialog1Color = color;
     QFont font = edit.font();
     font.setFamilies(chosen->families().isEmpty() ? QStringList{chosen->family()}
                                                   : chosen->families());
@@ -44,42 +45,43 @@ void chooseEditorFont(TMainForm& form, RichEdit& edit)
 }
 
 // One colour dialog for the four colour items, opening on its last confirmed colour.
-void chooseEditorColor(TMainForm& form, RichEdit& edit, QPalette::ColorRole role)
+void chooseEditorColor(EditorContext& context, RichEdit& edit, QPalette::ColorRole role)
 {
-    const std::optional<QColor> chosen = form.dialogs().chooseColor(form.ColorDialog1Color);
+    DialogMemory& memory = context.dialogMemory;
+    const std::optional<QColor> chosen = context.dialogs.chooseColor(memory.ColorDialog1Color);
     if (!chosen)
         return;
-    form.ColorDialog1Color = *chosen;
+    memory.ColorDialog1Color = *chosen;
     setEditorColor(edit, role, *chosen);
 }
 } // namespace
 
 void TMainForm::N10Click()
 {
-    chooseEditorFont(*this, *TextEdit);
+    chooseEditorFont(context(), *TextEdit);
 }
 
 void TMainForm::N11Click()
 {
-    chooseEditorColor(*this, *TextEdit, QPalette::Base);
+    chooseEditorColor(context(), *TextEdit, QPalette::Base);
 }
 
 void TMainForm::N12Click()
 {
-    chooseEditorColor(*this, *TextEdit, QPalette::Text);
+    chooseEditorColor(context(), *TextEdit, QPalette::Text);
 }
 
 void TMainForm::N13Click()
 {
-    chooseEditorFont(*this, *CommandEdit);
+    chooseEditorFont(context(), *CommandEdit);
 }
 
 void TMainForm::N14Click()
 {
-    chooseEditorColor(*this, *CommandEdit, QPalette::Base);
+    chooseEditorColor(context(), *CommandEdit, QPalette::Base);
 }
 
 void TMainForm::N15Click()
 {
-    chooseEditorColor(*this, *CommandEdit, QPalette::Text);
+    chooseEditorColor(context(), *CommandEdit, QPalette::Text);
 }

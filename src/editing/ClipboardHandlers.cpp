@@ -5,7 +5,7 @@
 
 void replaceSelectionFromMenu(RichEdit& edit, const QString& s)
 {
-    if (edit.isReadOnly() || (s.isEmpty() && !edit.textCursor().hasSelection()))
+    if (edit.isReadOnly() || (s.isEmpty() && edit.selLength() == 0))
         return;
     edit.replaceSelection(s);
 }

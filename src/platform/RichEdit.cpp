@@ -111,15 +111,6 @@ qsizetype RichEdit::length() const
     return qsizetype(doc->characterCount() - 1) + (doc->blockCount() - 1);
 }
 
-template <typename F> void RichEdit::withoutUndo(F&& edit)
-{
-    QTextDocument* doc = document();
-    doc->setUndoRedoEnabled(false);
-    edit();
-    doc->setUndoRedoEnabled(true);
-    invalidate();
-}
-
 void RichEdit::setText(const QString& text)
 {
     // setPlainText gives the new text the caret's format, which may be a loaded RTF run's.

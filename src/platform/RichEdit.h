@@ -45,6 +45,26 @@ public:
     void selectAllText();
     // Replaces the selection outside undo; the caret ends behind the inserted text.
     void replaceSelection(const QString& s);
+    // Replaces length document characters at each of documentPositions, in the order given,
+    // outside undo and as one edit; each position already counts the replacements made before
+    // it. Marks the text modified.
+    void replaceEach(const QList<qsizetype>& documentPositions, qsizetype length,
+                     const QString& replacement);
+    // Whether the lines holding the editor positions from..to use one character format and
+    // one line format: then one insertion gives all of them the format each piece would get.
+    bool hasOneFormat(qsizetype from, qsizetype to) const;
+    // True when the text is empty or ends with a line break.
+    bool endsWithLineBreak() const;
+    // Changes until endEditBlock reach the view as one: laid out and painted once.
+    void beginEditBlock();
+    void endEditBlock();
+
+    // The clipboard as plain text only: building the rich formats of a large selection takes
+    // Qt seconds, and nothing here reads them. Cut and paste go through the control's own
+    // cursor, so they stay undoable.
+    void copyPlain();
+    void cutPlain();
+    void pastePlain();
 
     // The line list: display lines when word wrap is on; a last empty line is not counted.
     int lineCount() const;
@@ -111,7 +131,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    template <typename F> void withoutUndo(F&& edit);
+    template <typename F> void withoutUndo(F&& edit)
+    {
+        QTextDocument* doc = document();
+        doc->setUndoRedoEnabled(false);
+        edit();
+        doc->setUndoRedoEnabled(true);
+        invalidate();
+    }
     void invalidate() { m_cacheValid = false; }
     void trackLongLines(int position, int added);
     // f gets each line that counts, with its lines as the view breaks them under word wrap.
@@ -132,5 +159,6 @@ private:
     Qt::TextInteractionFlags m_flagsBeforeLoad;
     QTimer m_releaseLayouts;
     int m_scrolledLines = 0;
+    QTextCursor m_editBlock;
     int m_lastScroll = 0;
 };

@@ -1,5 +1,6 @@
 #include "tools/PrintJob.h"
 
+#include "core/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
@@ -10,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
-#include <QTextDocument>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -49,8 +49,8 @@ PrintJob::PrintJob(const RichEdit& editor, const QPrinter& printer, Destination 
     m_steps.setSingleShot(true);
     m_steps.setInterval(0);
     connect(&m_steps, &QTimer::timeout, this, &PrintJob::step);
-    connect(editor.document(), &QTextDocument::contentsChanged, this,
-            [this] { m_linesChanged = true; });
+    // The editor may swap its document; its own signal follows every one.
+    connect(&editor, &QPlainTextEdit::textChanged, this, [this] { m_linesChanged = true; });
 }
 
 PrintJob::~PrintJob()
@@ -63,7 +63,7 @@ PrintJob::~PrintJob()
 void PrintJob::start()
 {
     if (!m_spool->open())
-        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(m_spool->fileTemplate()));
+        throw PlatformError(Messages::cannotWrite(m_spool->fileTemplate()));
     m_running = true;
     m_steps.start();
 }
@@ -139,7 +139,7 @@ void PrintJob::turnTo(int page)
             continue;
         }
         if (!m_painter.begin(m_writer.get()))
-            throw PlatformError(QStringLiteral("%1 に書き込めません").arg(m_spool->fileName()));
+            throw PlatformError(Messages::cannotWrite(m_spool->fileName()));
         m_painter.setFont(m_font);
         m_painter.setPen(m_color);
     }
@@ -181,7 +181,7 @@ void PrintJob::finish()
     m_writer.reset();
     m_spool->flush();
     if (m_spool->error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(m_spool->fileName()));
+        throw PlatformError(Messages::cannotWrite(m_spool->fileName()));
     handOver();
     end({});
 }
@@ -197,7 +197,7 @@ void PrintJob::handOver()
     m_spool->close();
     if (std::rename(QFile::encodeName(m_spool->fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
-        throw PlatformError(QStringLiteral("%1 に書き込めません").arg(target));
+        throw PlatformError(Messages::cannotWrite(target));
     m_spool->setAutoRemove(false);
 }
 

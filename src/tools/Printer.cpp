@@ -1,5 +1,6 @@
 #include "tools/Printer.h"
 
+#include "core/Messages.h"
 #include "platform/PlatformError.h"
 #include "platform/PrintSystem.h"
 #include "tools/PrintJob.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString Busy = QStringLiteral("印刷中");
 const QString NoPrinter = QStringLiteral("デフォルト プリンタが存在しません");
 constexpr auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
@@ -106,7 +106,7 @@ template <typename Run> bool Printer::runDialog(Run run)
     // The running job took its own copy of the settings; these are for the next one.
     if (printing()) {
         saved.restore();
-        throw PlatformError(Busy);
+        throw PlatformError(Messages::Printing);
     }
     return true;
 }
@@ -130,7 +130,7 @@ bool Printer::runSetupDialog(Dialogs& dialogs)
 void Printer::print(const RichEdit& editor)
 {
     if (printing())
-        throw PlatformError(Busy);
+        throw PlatformError(Messages::Printing);
     QPrinter& printer = settings();
     PrintJob::Destination destination;
     if (m_target == Target::PdfFile) {
@@ -153,6 +153,6 @@ void Printer::print(const RichEdit& editor)
 void Printer::abort()
 {
     if (!printing())
-        throw PlatformError(QStringLiteral("プリンタに印刷できる状態ではありません"));
+        throw PlatformError(Messages::NotPrinting);
     m_job->abort();
 }

@@ -1,18 +1,21 @@
 #include "tools/TNewForm.h"
 
-#include "app/TMainForm.h"
+#include "core/KorvanCore.h"
+#include "core/Messages.h"
 #include "platform/RichEdit.h"
 #include "platform/WindowBounds.h"
+#include "tools/ViewerList.h"
 
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TNewForm::TNewForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_mainForm(mainForm)
+TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_state(state), m_viewers(viewers), m_owner(owner)
 {
     setObjectName(QStringLiteral("NewForm"));
     setWindowTitle(QStringLiteral("Krvan"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(Messages::DesignFont);
     font.setPixelSize(12);
     setFont(font);
     QPalette p = palette();
@@ -37,21 +40,21 @@ TNewForm::TNewForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Window), m_main
 
 void TNewForm::FormShow()
 {
-    TNewForm* current = m_mainForm.NewForm;
+    TNewForm* current = m_viewers.newest;
     if (!current)
         return;
-    const EditorState& s = m_mainForm.State;
+    const EditorState& s = m_state;
     setOuterBounds(*current, QRect(s.NewFormLeft, s.NewFormTop, s.NewFormWidth, s.NewFormHeight),
-                   &m_mainForm);
+                   m_owner);
 }
 
 void TNewForm::FormHide()
 {
-    const TNewForm* current = m_mainForm.NewForm;
+    const TNewForm* current = m_viewers.newest;
     if (!current)
         return;
     const QRect bounds = outerBounds(*current);
-    EditorState& s = m_mainForm.State;
+    EditorState& s = m_state;
     s.NewFormTop = bounds.top();
     s.NewFormLeft = bounds.left();
     s.NewFormWidth = bounds.width();

@@ -3,18 +3,20 @@
 #include <QWidget>
 
 class RichEdit;
-class TMainForm;
+struct EditorState;
+struct ViewerList;
 
 // A viewer window: shows one text for reading only.
 //
-// The main window keeps the newest viewer in NewForm. FormShow and FormHide act on that
-// current viewer, not on the window whose event it is, so closing an older viewer stores the
-// newer one's geometry.
+// The viewer list keeps the newest viewer. FormShow and FormHide act on that current viewer,
+// not on the window whose event it is, so closing an older viewer stores the newer one's
+// geometry.
 class TNewForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TNewForm(TMainForm& mainForm);
+    // owner: the main window, which owns every viewer.
+    TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner);
 
     RichEdit* NewEdit = nullptr;
 
@@ -26,5 +28,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    TMainForm& m_mainForm;
+    EditorState& m_state;
+    const ViewerList& m_viewers;
+    QWidget* m_owner;
 };

@@ -1,8 +1,8 @@
 #include "tools/TPrintForm.h"
 
-#include "command/ReadOnlyGuard.h"
-
-#include "app/TMainForm.h"
+#include "core/EditorContext.h"
+#include "core/Messages.h"
+#include "document/DocumentGuard.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
@@ -10,13 +10,12 @@
 #include <QLabel>
 #include <QToolButton>
 
-TPrintForm::TPrintForm(TMainForm& mainForm)
-    : QWidget(&mainForm, Qt::Tool | Qt::WindowStaysOnTopHint), m_mainForm(mainForm),
-      m_printer(this)
+TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context), m_printer(this)
 {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("Korvan Print"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(Messages::DesignFont);
     font.setPixelSize(12);
     setFont(font);
     setBackgroundRole(QPalette::Button);
@@ -33,7 +32,7 @@ TPrintForm::TPrintForm(TMainForm& mainForm)
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(8, top, 105, 22);
         connect(button, &QToolButton::clicked, this,
-                [this, handler] { guarded(m_mainForm.dialogs(), [&] { (this->*handler)(); }); });
+                [this, handler] { guarded(m_context.dialogs, [&] { (this->*handler)(); }); });
         return button;
     };
     SpeedButton2 = makeButton(8, QStringLiteral("プリンタの設定"), "SpeedButton2",
@@ -69,31 +68,32 @@ void TPrintForm::hideEvent(QHideEvent* event)
 
 void TPrintForm::FormShow()
 {
-    move(m_mainForm.State.PrintFormLeft, m_mainForm.State.PrintFormTop);
+    move(m_context.state.PrintFormLeft, m_context.state.PrintFormTop);
 }
 
 void TPrintForm::FormHide()
 {
-    m_mainForm.State.PrintFormTop = pos().y();
-    m_mainForm.State.PrintFormLeft = pos().x();
+    m_context.state.PrintFormTop = pos().y();
+    m_context.state.PrintFormLeft = pos().x();
 }
 
 void TPrintForm::SpeedButton2Click()
 {
     m_printer.requireInstalled();
-    m_printer.runSetupDialog(m_mainForm.dialogs());
+    m_printer.runSetupDialog(m_context.dialogs);
 }
 
 void TPrintForm::SpeedButton1Click()
 {
-    requireLoaded(*m_mainForm.TextEdit);
+    m_context.guard.requireLoaded();
     m_printer.requireInstalled();
     // Offered from the first press on.
     PrintDialog1.pageRange = true;
     PrintDialog1.selection = true;
-    if (!m_printer.runPrintDialog(m_mainForm.dialogs(), PrintDialog1))
+    if (!m_printer.runPrintDialog(m_context.dialogs, PrintDialog1))
         return;
-    m_printer.print(*m_mainForm.TextEdit);
+    m_printer.print(m_context.textEdit);
+    m_context.guard.setPrinting(true);
     ProgressLabel->clear();
     ProgressLabel->show();
     setFixedSize(122, 102);
@@ -111,8 +111,9 @@ void TPrintForm::showProgress(int page, int pageCount)
 
 void TPrintForm::jobEnded(const QString& error)
 {
+    m_context.guard.setPrinting(false);
     ProgressLabel->hide();
     setFixedSize(122, 84);
     if (!error.isEmpty())
-        m_mainForm.dialogs().error(error);
+        m_context.dialogs.error(error);
 }

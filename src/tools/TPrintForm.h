@@ -8,7 +8,7 @@
 
 class QLabel;
 class QToolButton;
-class TMainForm;
+struct EditorContext;
 
 // The print window: printer setup, print and abort, kept on top of the other windows.
 //
@@ -19,7 +19,8 @@ class TPrintForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPrintForm(TMainForm& mainForm);
+    // owner: the main window, which the window stays with.
+    TPrintForm(EditorContext& context, QWidget* owner);
 
     QToolButton* SpeedButton1 = nullptr; // 印刷
     QToolButton* SpeedButton2 = nullptr; // プリンタの設定
@@ -38,7 +39,7 @@ public:
     QPrinter& printer() { return m_printer.settings(); }
     Printer& printerObject() { return m_printer; }
     bool printing() const { return m_printer.printing(); }
-    void setTarget(Printer::Target target, const QString& pdfPath = {})
+    void setTarget(Target target, const QString& pdfPath = {})
     {
         m_printer.setTarget(target, pdfPath);
     }
@@ -51,6 +52,6 @@ private:
     void showProgress(int page, int pageCount);
     void jobEnded(const QString& error);
 
-    TMainForm& m_mainForm;
+    EditorContext& m_context;
     Printer m_printer;
 };

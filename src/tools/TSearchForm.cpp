@@ -1,9 +1,10 @@
 #include "tools/TSearchForm.h"
 
-#include "command/ReadOnlyGuard.h"
-
-#include "app/TMainForm.h"
+#include "core/EditorContext.h"
+#include "core/Messages.h"
+#include "document/DocumentGuard.h"
 #include "platform/Guard.h"
+#include "platform/MemoText.h"
 #include "platform/RichEdit.h"
 #include "tools/ReplaceAll.h"
 #include "tools/ReplaceInEditor.h"
@@ -15,31 +16,25 @@
 
 namespace {
 
-// The box's whole text with the given line break; the editor's text uses CR LF.
-QString memoText(const QPlainTextEdit* memo, const QString& lineBreak)
-{
-    QString t = memo->document()->toRawText();
-    t.replace(QChar::ParagraphSeparator, lineBreak);
-    return t;
-}
-
+// The editor's text uses CR LF.
 QString editorText(const QPlainTextEdit* memo)
 {
-    return memoText(memo, QStringLiteral("\r\n"));
+    return memoText(*memo, QStringLiteral("\r\n"));
 }
 
 QString shownText(const QPlainTextEdit* memo)
 {
-    return memoText(memo, QStringLiteral("\n"));
+    return memoText(*memo, QStringLiteral("\n"));
 }
 
 } // namespace
 
-TSearchForm::TSearchForm(TMainForm& mainForm) : QWidget(&mainForm, Qt::Tool), m_mainForm(mainForm)
+TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
+    : QWidget(owner, Qt::Tool), m_context(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Korvan Search"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(Messages::DesignFont);
     font.setPixelSize(12);
     setFont(font);
     setFixedSize(329, 201);
@@ -88,7 +83,7 @@ QToolButton* TSearchForm::addButton(QGroupBox* box, int left, int width, const Q
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(left, 56, width, 22);
     connect(button, &QToolButton::clicked, this,
-            [this, handler] { guarded(m_mainForm.dialogs(), [&] { (this->*handler)(); }); });
+            [this, handler] { guarded(m_context.dialogs, [&] { (this->*handler)(); }); });
     return button;
 }
 
@@ -96,43 +91,43 @@ void TSearchForm::showEvent(QShowEvent* event)
 {
     // Only a real change of visibility, not a restore from minimised.
     if (!event->spontaneous())
-        guarded(m_mainForm.dialogs(), [this] { FormShow(); });
+        guarded(m_context.dialogs, [this] { FormShow(); });
     QWidget::showEvent(event);
 }
 
 void TSearchForm::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous())
-        guarded(m_mainForm.dialogs(), [this] { FormHide(); });
+        guarded(m_context.dialogs, [this] { FormHide(); });
     QWidget::hideEvent(event);
 }
 
 // Overrides the place the window system picks at the first show.
 void TSearchForm::FormShow()
 {
-    move(m_mainForm.State.SearchFormLeft, m_mainForm.State.SearchFormTop);
+    move(m_context.state.SearchFormLeft, m_context.state.SearchFormTop);
 }
 
 void TSearchForm::FormHide()
 {
-    m_mainForm.State.SearchFormTop = y();
-    m_mainForm.State.SearchFormLeft = x();
+    m_context.state.SearchFormTop = y();
+    m_context.state.SearchFormLeft = x();
 }
 
 void TSearchForm::focusEditor()
 {
-    m_mainForm.activateWindow();
-    m_mainForm.TextEdit->setFocus();
+    m_owner->activateWindow();
+    m_context.textEdit.setFocus();
 }
 
 void TSearchForm::SpeedButton1Click()
 {
-    RichEdit& edit = *m_mainForm.TextEdit;
-    requireLoaded(edit);
+    RichEdit& edit = m_context.textEdit;
+    m_context.guard.requireLoaded();
     const QString search = editorText(SearchMemo);
     const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
     if (at < 0) {
-        m_mainForm.dialogs().message(QStringLiteral("「") + shownText(SearchMemo) +
+        m_context.dialogs.message(QStringLiteral("「") + shownText(SearchMemo) +
                                      QStringLiteral("」は見つかりませんでした。"));
         return;
     }
@@ -142,17 +137,17 @@ void TSearchForm::SpeedButton1Click()
 
 void TSearchForm::SpeedButton3Click()
 {
-    m_mainForm.TextEdit->setCaret(0);
+    m_context.textEdit.setCaret(0);
 }
 
 void TSearchForm::SpeedButton2Click()
 {
-    RichEdit& edit = *m_mainForm.TextEdit;
-    requireWritable(edit);
+    RichEdit& edit = m_context.textEdit;
+    m_context.guard.requireWritable();
     const QString search = editorText(SearchMemo);
     const qsizetype at = findForward(edit.text(), edit.selStart(), edit.selLength(), search);
     if (at < 0) {
-        m_mainForm.dialogs().message(QStringLiteral("「") + shownText(SearchMemo) +
+        m_context.dialogs.message(QStringLiteral("「") + shownText(SearchMemo) +
                                      QStringLiteral("」から「") + shownText(NewMemo) +
                                      QStringLiteral("」への置換は完了しました。"));
         return;
@@ -164,8 +159,8 @@ void TSearchForm::SpeedButton2Click()
 
 void TSearchForm::SpeedButton4Click()
 {
-    RichEdit& edit = *m_mainForm.TextEdit;
-    requireWritable(edit);
+    RichEdit& edit = m_context.textEdit;
+    m_context.guard.requireWritable();
     const QString search = editorText(SearchMemo);
     const QString replacement = editorText(NewMemo);
     const ReplaceAllResult result =

@@ -5,7 +5,7 @@
 class QGroupBox;
 class QPlainTextEdit;
 class QToolButton;
-class TMainForm;
+struct EditorContext;
 
 // The search and replace tool window. It keeps no search state: the position is the text
 // editor's selection, and both texts are read from the boxes at every press.
@@ -13,7 +13,8 @@ class TSearchForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TSearchForm(TMainForm& mainForm);
+    // owner: the main window, which the window stays with and hands the focus back to.
+    TSearchForm(EditorContext& context, QWidget* owner);
 
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* SearchMemo = nullptr;
@@ -41,5 +42,6 @@ private:
                            const char* name, void (TSearchForm::*handler)());
     void focusEditor();
 
-    TMainForm& m_mainForm;
+    EditorContext& m_context;
+    QWidget* m_owner;
 };

@@ -1,70 +1,8 @@
 #include "app/TMainForm.h"
 
-#include "document/DocumentFile.h"
-#include "platform/RichEdit.h"
-#include "tools/TNewForm.h"
-
-#include <QClipboard>
-#include <QFileInfo>
-#include <QGuiApplication>
-
-namespace {
-
-const QString kCommandList = QStringLiteral("comlist.sys");
-
-enum class Fill { None, ViewText, Clipboard, Memo, CommandList };
-
-Fill fillFor(const QString& result)
-{
-    if (result == QLatin1String("VIEW_INC_NEW_FORM") || result == QLatin1String("SCANM_NEW_FORM"))
-        return Fill::ViewText;
-    if (result == QLatin1String("SCANCLP_NEW_FORM"))
-        return Fill::Clipboard;
-    if (result == QLatin1String("SCANMEMO_NEW_FORM"))
-        return Fill::Memo;
-    if (result == QLatin1String("COMMAND_LIST"))
-        return Fill::CommandList;
-    return Fill::None;
-}
-
-// The current folder comes first; a program started from a desktop menu runs in the home
-// folder, so the copy beside the program is the fallback. When neither exists the bare name
-// is passed on, so the error names the file as the user knows it.
-QString commandListPath(const ProgramFolder& folder)
-{
-    if (QFileInfo(kCommandList).isFile())
-        return kCommandList;
-    const QString beside = folder.shippedFile(kCommandList);
-    if (QFileInfo(beside).isFile())
-        return beside;
-    return kCommandList;
-}
-
-} // namespace
+#include "tools/CommandViewer.h"
 
 void TMainForm::openViewerFor(const QString& commandResult)
 {
-    const Fill fill = fillFor(commandResult);
-    if (fill == Fill::None)
-        return;
-    auto* viewer = new TNewForm(*this);
-    NewForm = viewer;
-    viewer->show();
-    RichEdit& edit = *viewer->NewEdit;
-    switch (fill) {
-    case Fill::ViewText:
-        edit.setText(Core.ViewText);
-        break;
-    case Fill::Clipboard:
-        edit.setText(QGuiApplication::clipboard()->text());
-        break;
-    case Fill::Memo:
-        edit.setText(Core.MemoText);
-        break;
-    case Fill::CommandList:
-        loadDocumentFile(edit, commandListPath(Folder));
-        break;
-    case Fill::None:
-        break;
-    }
+    ::openViewerFor(context(), Viewers, this, commandResult);
 }

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "command/CommandContext.h"
+#include "CommandFixture.h"
 #include "command/CommandInterpreter.h"
 #include "command/IncludeFile.h"
 #include "command/IncludePath.h"
@@ -20,7 +20,7 @@ QByteArray cp932(const QString& s)
 }
 
 // Writes an include file below the fixture's program folder, making its folders.
-void writeInclude(MainFormFixture& f, const QString& name, const QByteArray& bytes)
+template <typename Fixture> void writeInclude(Fixture& f, const QString& name, const QByteArray& bytes)
 {
     const QString path = f.folder() + QStringLiteral("include/") + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -340,16 +340,12 @@ void TestInclude::viewInc()
     QFETCH(QString, result);
     QFETCH(QString, commandText);
     QFETCH(QString, viewText);
-    MainFormFixture f;
+    CommandFixture f;
     // Lines end in LF on disk; the editor shows them with CR LF.
     writeInclude(f, QStringLiteral("a.txt"), cp932(QStringLiteral("一行目\n#define_x_X#end_x_\n")));
-    TMainForm& form = f.form();
-    CommandContext context{form.Core,         f.command(), f.text(),   *form.SaveTimer,
-                           *form.BackupTimer, form.Folder, f.dialogs()};
-    f.command().setText(command);
-    QCOMPARE(CommandInterpreter(context), result);
+    QCOMPARE(f.run(command), result);
     QCOMPARE(f.command().text(), commandText);
-    QCOMPARE(form.Core.ViewText, viewText);
+    QCOMPARE(f.core().ViewText, viewText);
 }
 
 void TestInclude::viewedFileRunsOnEnter()

@@ -16,9 +16,7 @@ class SlotCommandsTest : public QObject
     {
         f.command().setText(command);
         TMainForm& form = f.form();
-        CommandContext context{form.Core,       *form.CommandEdit, *form.TextEdit,
-                               *form.SaveTimer, *form.BackupTimer, form.Folder,
-                               form.dialogs()};
+        CommandContext context(form.context());
         return CommandInterpreter(context);
     }
 

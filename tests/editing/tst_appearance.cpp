@@ -109,8 +109,8 @@ void TstAppearance::fontDialogColourReplacesTextColour()
     f.dialogs().answerColor(Qt::blue);
     f.form().N12->trigger();
     QCOMPARE(color(f.text(), QPalette::Text), QColor(Qt::blue));
-    const QColor fontDialogColor = f.form().FontDialog1Color;
-    f.dialogs().answerFont(f.form().FontDialog1Font, fontDialogColor);
+    const QColor fontDialogColor = f.form().Remembered.FontDialog1Color;
+    f.dialogs().answerFont(f.form().Remembered.FontDialog1Font, fontDialogColor);
     f.form().N10->trigger();
     QCOMPARE(f.dialogs().lastInitialColor, fontDialogColor);
     QCOMPARE(color(f.text(), QPalette::Text), fontDialogColor);
@@ -152,14 +152,14 @@ void TstAppearance::cancelChangesNothing()
     form.N11->trigger();
     const QFont textFont = f.text().font();
     const QPalette textPalette = f.text().palette();
-    const QFont dialogFont = form.FontDialog1Font;
+    const QFont dialogFont = form.Remembered.FontDialog1Font;
     f.dialogs().answerCancel();
     form.N10->trigger();
     f.dialogs().answerCancel();
     form.N12->trigger();
     QCOMPARE(f.text().font(), textFont);
     QCOMPARE(f.text().palette(), textPalette);
-    QCOMPARE(form.FontDialog1Font, dialogFont);
+    QCOMPARE(form.Remembered.FontDialog1Font, dialogFont);
     f.dialogs().answerCancel();
     form.N14->trigger();
     QCOMPARE(f.dialogs().lastInitialColor, QColor(Qt::green));

@@ -2,7 +2,7 @@
 
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
-#include "command/ReadOnlyGuard.h"
+#include "document/DocumentGuard.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
 
@@ -14,10 +14,9 @@ bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
         return false;
     const bool ok = guarded(dialogs(), [this] {
         // Every command is refused: even one that only counts would see part of the file.
-        requireLoaded(*TextEdit);
-        CommandContext context{Core, *CommandEdit, *TextEdit, *SaveTimer, *BackupTimer, Folder,
-                               dialogs()};
-        const QString result = CommandInterpreter(context);
+        context().guard.requireLoaded();
+        CommandContext command(context());
+        const QString result = CommandInterpreter(command);
         openViewerFor(result);
     });
     // After an error the command editor keeps its text as it was: the key is not handled.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct EditorContext;
+
+// New, save, save as and the save offered by exit, on the document of context. Each throws
+// PlatformError when a write fails; the caller shows the new caption afterwards.
+//
+// FileName takes a chosen path only after the file is written: a timer tick while a question
+// waits would otherwise write to a file the user may still decline, and a failed write must
+// not give the document a name it was never saved under.
+
+void newDocument(EditorContext& context);
+// Save and save as: true when the document took a new name.
+bool saveDocument(EditorContext& context);
+bool saveDocumentAs(EditorContext& context);
+// The save that exit offers for a modified document; false when the user turned back.
+bool saveBeforeExit(EditorContext& context);
+
+// Writes the document under a name the user chooses, confirming an overwrite; the name, or
+// nullopt when the user declined. The save dialog remembers the name for the run.
+std::optional<QString> saveUnderChosenName(EditorContext& context);
