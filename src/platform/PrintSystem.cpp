@@ -25,31 +25,31 @@ Options jobOptions(const QPrinter& printer)
     const QPageLayout layout = printer.pageLayout();
     Options options{{"media", layout.pageSize().key().toUtf8()}};
     if (printer.copyCount() > 1) {
-        options.append({"copies", QByteArray::number(printer.copyCount())});
+        options.append(Option{"copies", QByteArray::number(printer.copyCount())});
         if (printer.collateCopies())
-            options.append({"Collate", "True"});
+            options.append(Option{"Collate", "True"});
     }
     const bool portrait = layout.orientation() == QPageLayout::Portrait;
     switch (printer.duplex()) {
     case QPrinter::DuplexNone:
-        options.append({"sides", "one-sided"});
+        options.append(Option{"sides", "one-sided"});
         break;
     case QPrinter::DuplexAuto:
-        options.append({"sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"});
+        options.append(Option{"sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"});
         break;
     case QPrinter::DuplexLongSide:
-        options.append({"sides", "two-sided-long-edge"});
+        options.append(Option{"sides", "two-sided-long-edge"});
         break;
     case QPrinter::DuplexShortSide:
-        options.append({"sides", "two-sided-short-edge"});
+        options.append(Option{"sides", "two-sided-short-edge"});
         break;
     }
     if (!portrait)
-        options.append({"landscape", ""});
+        options.append(Option{"landscape", ""});
     if (QPrintEngine* engine = printer.printEngine()) {
         const QStringList pairs = engine->property(CupsOptionsProperty).toStringList();
         for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-            options.append({pairs.at(i).toUtf8(), pairs.at(i + 1).toUtf8()});
+            options.append(Option{pairs.at(i).toUtf8(), pairs.at(i + 1).toUtf8()});
     }
     return options;
 }

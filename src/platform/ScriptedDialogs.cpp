@@ -36,7 +36,7 @@ QVariant ScriptedDialogs::take(const Request& request)
 
 Dialogs::Answer ScriptedDialogs::confirm(const QString& message, Buttons buttons)
 {
-    const QVariant a = take({QStringLiteral("confirm"), message, buttons, {}});
+    const QVariant a = take({QStringLiteral("confirm"), message, buttons, {}, {}});
     if (!a.isValid() || a.typeId() != QMetaType::Int)
         return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
     return Answer(a.toInt());
@@ -44,17 +44,17 @@ Dialogs::Answer ScriptedDialogs::confirm(const QString& message, Buttons buttons
 
 void ScriptedDialogs::message(const QString& text)
 {
-    m_requests.append({QStringLiteral("message"), text, Buttons::YesNo, {}});
+    m_requests.append({QStringLiteral("message"), text, Buttons::YesNo, {}, {}});
 }
 
 void ScriptedDialogs::error(const QString& text)
 {
-    m_requests.append({QStringLiteral("error"), text, Buttons::YesNo, {}});
+    m_requests.append({QStringLiteral("error"), text, Buttons::YesNo, {}, {}});
 }
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request});
+    const QVariant a = take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -62,7 +62,7 @@ std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request});
+    const QVariant a = take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -73,7 +73,7 @@ std::optional<QFont> ScriptedDialogs::chooseFont(const QFont& initial, const QCo
 {
     lastInitialFont = initial;
     lastInitialColor = initialColor;
-    const QVariant a = take({QStringLiteral("font"), initial.family(), Buttons::YesNo, {}});
+    const QVariant a = take({QStringLiteral("font"), initial.family(), Buttons::YesNo, {}, {}});
     if (a.typeId() != QMetaType::QFont)
         return std::nullopt;
     const QColor color = m_fontColors.isEmpty() ? QColor(Qt::black) : m_fontColors.takeFirst();
@@ -85,7 +85,7 @@ std::optional<QFont> ScriptedDialogs::chooseFont(const QFont& initial, const QCo
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial)
 {
     lastInitialColor = initial;
-    const QVariant a = take({QStringLiteral("color"), initial.name(), Buttons::YesNo, {}});
+    const QVariant a = take({QStringLiteral("color"), initial.name(), Buttons::YesNo, {}, {}});
     if (a.typeId() != QMetaType::QColor)
         return std::nullopt;
     return a.value<QColor>();
@@ -103,9 +103,7 @@ bool ScriptedDialogs::answerPrinterDialog(const Request& request, QPrinter& prin
 
 bool ScriptedDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 {
-    Request asked{QStringLiteral("print"), {}, Buttons::YesNo, {}};
-    asked.print = request;
-    if (!answerPrinterDialog(asked, printer))
+    if (!answerPrinterDialog({QStringLiteral("print"), {}, Buttons::YesNo, {}, request}, printer))
         return false;
     if (printer.printRange() == QPrinter::PageRange) {
         request.fromPage = printer.fromPage();
@@ -116,5 +114,5 @@ bool ScriptedDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 
 bool ScriptedDialogs::printerSetup(QPrinter& printer)
 {
-    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}}, printer);
+    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}, {}}, printer);
 }

@@ -85,15 +85,26 @@ int PrintJob::currentPage() const
     return std::clamp(m_page - m_firstPage + 1, 0, pageCount());
 }
 
-// One step renders until its time is up or a new page begins, then lets events through.
+// One step announces the page it renders, renders until its time is up or a line lands on the
+// next page, then lets events through.
 void PrintJob::step()
 {
     if (!m_running)
         return;
     QElapsedTimer elapsed;
     elapsed.start();
-    const int page = m_page;
     try {
+        if (m_linesChanged && m_editor) {
+            m_lines = m_editor->lines();
+            m_linesChanged = false;
+        }
+        if (m_page != m_reportedPage && inRange(m_page)) {
+            m_reportedPage = m_page;
+            Q_EMIT progressed(currentPage(), pageCount());
+            if (!m_running) // aborted meanwhile
+                return;
+        }
+        const int page = m_page;
         do {
             if (m_linesChanged && m_editor) {
                 m_lines = m_editor->lines();
@@ -112,12 +123,7 @@ void PrintJob::step()
         end(QString::fromLocal8Bit(e.what()));
         return;
     }
-    if (m_page != m_reportedPage && inRange(m_page)) {
-        m_reportedPage = m_page;
-        Q_EMIT progressed(currentPage(), pageCount());
-    }
-    if (m_running) // not aborted meanwhile
-        m_steps.start();
+    m_steps.start();
 }
 
 void PrintJob::renderLine(qsizetype index)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTimer>
@@ -309,7 +310,9 @@ void TestPrintForm::jobLetsTheProgramRun()
 {
     PrintFixture f;
     f.window().show();
-    QStringList lines = f.fillPages(60);
+    // Four full pages, so that one more line begins a fifth.
+    const qsizetype perPage = f.expectedPages(f.fillPages(60)).value(0).size();
+    QStringList lines = f.fillPages(int(perPage * 4));
     const int pages = f.expectedPages(lines).size();
     QStringList shown;
     int ticks = 0;
@@ -329,14 +332,18 @@ void TestPrintForm::jobLetsTheProgramRun()
     f.waitForJob();
     QVERIFY(f.dialogs().errors().isEmpty());
     QVERIFY(ticks > 0);
-    QCOMPARE(shown.value(0), QStringLiteral("1 / %1 ページ").arg(pages));
-    QCOMPARE(shown.size(), pages);
     QVERIFY(!f.window().ProgressLabel->isVisible());
     QCOMPARE(f.window().size(), QSize(122, 84));
 
+    // The count follows the line added after the first page was announced.
     lines << QStringLiteral("added");
+    const int pagesAfter = pages + 1;
+    QCOMPARE(f.expectedPages(lines).size(), pagesAfter);
+    QCOMPARE(shown.size(), pagesAfter);
+    QCOMPARE(shown.first(), QStringLiteral("1 / %1 ページ").arg(pages));
+    QCOMPARE(shown.last(), QStringLiteral("%1 / %1 ページ").arg(pagesAfter));
     const QList<PdfPage> printed = readPdf(f.pdf);
-    QCOMPARE(printed.size(), f.expectedPages(lines).size());
+    QCOMPARE(printed.size(), pagesAfter);
     QCOMPARE(texts(printed.last()).last(), QStringLiteral("added"));
 }
 
