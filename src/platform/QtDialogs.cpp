@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPixmap>
@@ -157,6 +158,23 @@ bool QtDialogs::printDialog(QPrinter& printer, PrintRequest& request)
     return true;
 }
 
+namespace {
+class HideOnShow : public QObject
+{
+public:
+    explicit HideOnShow(QWidget* widget) : m_widget(widget) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_widget)
+            m_widget->hide();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+} // namespace
+
 // Qt has no printer-only dialog: the print dialog without its ranges chooses the printer and
 // its settings (paper, orientation, sides, copies) for the jobs to come.
 bool QtDialogs::printerSetup(QPrinter& printer)
@@ -168,5 +186,9 @@ bool QtDialogs::printerSetup(QPrinter& printer)
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
+    // Qt shows its page range even without the option (passing it on to the print system),
+    // and shows it again each time the dialog is shown.
+    HideOnShow hideRange(dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange")));
+    dialog.installEventFilter(&hideRange);
     return dialog.exec() == QDialog::Accepted;
 }

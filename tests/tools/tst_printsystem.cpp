@@ -295,10 +295,12 @@ void TestPrintSystem::realPrintDialog()
             toMaximum = to ? to->maximum() : -1;
             toValue = to ? to->value() : -1;
             const auto* rangeButton = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
-            range = rangeButton && rangeButton->isVisibleTo(&dialog) && rangeButton->isEnabled();
+            // The options are folded away at first: what the dialog offers is what it has not
+            // hidden.
+            range = rangeButton && !rangeButton->isHidden() && rangeButton->isEnabled();
             const auto* selectionButton =
                 dialog.findChild<QRadioButton*>(QStringLiteral("printSelection"));
-            selection = selectionButton && selectionButton->isVisibleTo(&dialog);
+            selection = selectionButton && !selectionButton->isHidden();
         },
         false);
     QVERIFY(!dialogs.printDialog(printer, request));
@@ -322,7 +324,7 @@ void TestPrintSystem::realPrinterSetup()
             if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
                 okText = buttons->button(QDialogButtonBox::Ok)->text();
             const auto* box = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"));
-            range = box && box->isVisibleTo(&dialog);
+            range = box && !box->isHidden();
             auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
             printers->setCurrentIndex(printers->findText(OtherQueue));
         },
