@@ -1,7 +1,8 @@
 // Prints long documents through a print job as the print window runs it: the time until the
 // finished job is handed over, the longest stretch the event loop was held up meanwhile, and
-// the memory the job adds. The job goes to a private print system when one can run here
-// (a queue writing to a file), to a PDF file otherwise.
+// the process's resident size before and at its peak during the job. The job goes to a
+// private print system when one can run here (a queue writing to a file), to a PDF file
+// otherwise.
 // Usage: bench_print [LINES...]   (default: 20000 100000)
 #include "BenchSupport.h"
 #include "CupsServer.h"
@@ -31,7 +32,7 @@ long statusKb(const char* field)
     return -1;
 }
 
-// Starts the peak resident size afresh, so it shows what the job itself needs.
+// Starts the peak resident size afresh, so it shows the peak during the job.
 void resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -117,7 +118,9 @@ int main(int argc, char* argv[])
         const QByteArray name = "print_" + QByteArray::number(lines) + "lines_";
         bench::print(name + "handover", handOverMs, "ms");
         bench::print(name + "longest_stall", longest / 1e6, "ms");
-        bench::print(name + "peak_memory_added", (statusKb("VmHWM:") - before) / 1024.0, "MB");
+        // Resident size at the start (document and editor included) and its peak during the job.
+        bench::print(name + "rss_before", before / 1024.0, "MB");
+        bench::print(name + "peak_rss", statusKb("VmHWM:") / 1024.0, "MB");
         bench::print(name + "pages", job.pageCount(), "pages");
         if (useCups && !cups.waitUntilIdle(600000))
             std::fprintf(stderr, "the queue did not finish\n");

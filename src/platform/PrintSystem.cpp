@@ -69,8 +69,8 @@ int submitPdf(const QString& printerName, const QString& path, const Options& op
     cups_option_t* cupsOptions = nullptr;
     int count = 0;
     for (const Option& option : options)
-        count = cupsAddOption(option.name.constData(), option.value.constData(), count,
-                              &cupsOptions);
+        count =
+            cupsAddOption(option.name.constData(), option.value.constData(), count, &cupsOptions);
     // No document name: the job carries none.
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "", count, cupsOptions);
     cupsFreeOptions(count, cupsOptions);

@@ -54,7 +54,8 @@ void ScriptedDialogs::error(const QString& text)
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request, {}});
+    const QVariant a =
+        take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -62,7 +63,8 @@ std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request, {}});
+    const QVariant a =
+        take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -114,5 +116,6 @@ bool ScriptedDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 
 bool ScriptedDialogs::printerSetup(QPrinter& printer)
 {
-    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}, {}}, printer);
+    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}, {}},
+                               printer);
 }

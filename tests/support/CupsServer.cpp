@@ -168,8 +168,9 @@ bool CupsServer::start()
     qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
     m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
     m_scheduler.start(program(QStringLiteral("cupsd")),
-                      {QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("conf/cupsd.conf")),
-                       QStringLiteral("-s"), path(QStringLiteral("conf/cups-files.conf"))});
+                      {QStringLiteral("-f"), QStringLiteral("-c"),
+                       path(QStringLiteral("conf/cupsd.conf")), QStringLiteral("-s"),
+                       path(QStringLiteral("conf/cups-files.conf"))});
     if (!m_scheduler.waitForStarted(5000)) {
         m_error = QStringLiteral("cupsd does not start: ") + m_scheduler.errorString();
         return false;
@@ -177,8 +178,8 @@ bool CupsServer::start()
     for (int i = 0; i < 200; ++i) {
         if (m_scheduler.state() == QProcess::NotRunning)
             break;
-        if (QFile::exists(socketPath()) &&
-            client(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("is running")))
+        if (QFile::exists(socketPath()) && client(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                               .contains(QStringLiteral("is running")))
             return true;
         QTest::qWait(50);
     }
@@ -207,9 +208,9 @@ QString CupsServer::client(const QString& name, const QStringList& arguments)
 bool CupsServer::addFileQueue(const QString& name, const QString& output)
 {
     m_error.clear();
-    client(QStringLiteral("lpadmin"),
-           {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-            QStringLiteral("file://") + output, QStringLiteral("-P"), path(QStringLiteral("queue.ppd"))});
+    client(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                       QStringLiteral("-v"), QStringLiteral("file://") + output,
+                                       QStringLiteral("-P"), path(QStringLiteral("queue.ppd"))});
     // lpadmin warns on every PPD that drivers are deprecated; only a missing queue counts.
     return client(QStringLiteral("lpstat"), {QStringLiteral("-p"), name})
         .contains(QStringLiteral("enabled"));

@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -294,9 +294,9 @@ void TestPrintForm::abortStopsQuietlyWithNothingSent()
     QVERIFY(f.dialogs().errors().isEmpty());
     QVERIFY(!QFile::exists(f.pdf));
     // Nor is any spool file left beside it.
-    QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".korvan-print-*")},
-                                        QDir::Files | QDir::Hidden),
-             QStringList{});
+    QCOMPARE(
+        QDir(f.folder()).entryList({QStringLiteral(".korvan-print-*")}, QDir::Files | QDir::Hidden),
+        QStringList{});
     QVERIFY(!f.window().ProgressLabel->isVisible());
 
     f.text().setText(QStringLiteral("one\r\ntwo"));
@@ -390,14 +390,14 @@ void TestPrintForm::refusals_data()
         << false << false << "SpeedButton2" << none << QStringList{"error"};
     QTest::newRow("print without printer")
         << false << false << "SpeedButton1" << none << QStringList{"error"};
-    QTest::newRow("abort without a job") << true << false << "SpeedButton3"
-                                         << "プリンタに印刷できる状態ではありません"
-                                         << QStringList{"error"};
+    QTest::newRow("abort without a job")
+        << true << false << "SpeedButton3"
+        << "プリンタに印刷できる状態ではありません" << QStringList{"error"};
     // The dialog opens; confirming it is refused.
     QTest::newRow("print during a job")
         << true << true << "SpeedButton1" << busy << QStringList{"print", "print", "error"};
-    QTest::newRow("setup during a job") << true << true << "SpeedButton2" << busy
-                                        << QStringList{"print", "printerSetup", "error"};
+    QTest::newRow("setup during a job")
+        << true << true << "SpeedButton2" << busy << QStringList{"print", "printerSetup", "error"};
 }
 
 void TestPrintForm::refusals()

@@ -79,7 +79,10 @@ private Q_SLOTS:
     void realPrinterSetup();
 
 private:
-    QString output(const QString& queue) const { return m_outputs.filePath(queue + QStringLiteral(".pdf")); }
+    QString output(const QString& queue) const
+    {
+        return m_outputs.filePath(queue + QStringLiteral(".pdf"));
+    }
     // A document of count lines, a few to a page, with Japanese text.
     QStringList fill(MainFormFixture& f, int count);
     QList<QStringList> expectedPages(MainFormFixture& f, const QStringList& lines);
