@@ -234,7 +234,7 @@ def main():
         if "1000000" in k or "1MB" in k or "growth" in k:
             extra.append(f"- command scan {k}: {v}")
     for k, v in sorted(printing.items()):
-        extra.append(f"- print 1,000 lines to PDF, {k}: {v}")
+        extra.append(f"- print 1,000 lines, {k}: {v}")
 
     cpu = "unknown"
     with open("/proc/cpuinfo") as f:

@@ -9,6 +9,7 @@ packages=(
     desktop-file-utils appstream
     openbox dbus dbus-x11 fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-anthy
     clang libclang-rt-14-dev
+    cups cups-client libcups2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

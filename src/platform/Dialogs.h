@@ -26,6 +26,19 @@ public:
         int filterIndex = 0; // the one selected at first
     };
 
+    // What the print dialog offers besides the printer, its settings and the copies, and its
+    // presets. Pages count from 1.
+    struct PrintRequest
+    {
+        bool pageRange = false; // "pages from ... to ..."
+        bool selection = false; // the selection as what to print
+        bool printToFile = false;
+        int minPage = 1; // the range the page numbers may take
+        int maxPage = 1;
+        int fromPage = 1; // the range preset, and afterwards the one chosen
+        int toPage = 1;
+    };
+
     virtual ~Dialogs() = default;
 
     // "確認" box with a question icon; Yes is the default. Escape answers Cancel, or No when
@@ -41,8 +54,10 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont& initial, const QColor& initialColor,
                                             QColor* chosenColor) = 0;
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
-    // Printer dialogs: true when the user confirmed.
-    virtual bool printDialog(QPrinter& printer) = 0;
+    // Printer dialogs: true when the user confirmed, and then the choices are in printer.
+    // The print dialog also writes the page range chosen back into request.
+    virtual bool printDialog(QPrinter& printer, PrintRequest& request) = 0;
+    // The printer and its settings (paper, orientation, sides, copies) for the jobs to come.
     virtual bool printerSetup(QPrinter& printer) = 0;
 
     // Widget that dialogs are centred on and made modal to; may be null.

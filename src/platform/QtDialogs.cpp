@@ -5,9 +5,9 @@
 #include <QBoxLayout>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QPageSetupDialog>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -139,16 +139,58 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& initial)
     return color;
 }
 
-bool QtDialogs::printDialog(QPrinter& printer)
+bool QtDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 {
     QPrintDialog dialog(&printer, parentWidget());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    return dialog.exec() == QDialog::Accepted;
+    // Copies, collation and the printer's own settings are always there, as on every desktop.
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, request.pageRange);
+    options.setFlag(QAbstractPrintDialog::PrintSelection, request.selection);
+    options.setFlag(QAbstractPrintDialog::PrintToFile, request.printToFile);
+    dialog.setOptions(options);
+    dialog.setMinMax(request.minPage, request.maxPage);
+    dialog.setFromTo(request.fromPage, request.toPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        request.fromPage = dialog.fromPage();
+        request.toPage = dialog.toPage();
+    }
+    return true;
 }
 
+namespace {
+class HideOnShow : public QObject
+{
+public:
+    explicit HideOnShow(QWidget* widget) : m_widget(widget) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_widget)
+            m_widget->hide();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+} // namespace
+
+// Qt has no printer-only dialog: the print dialog without its ranges chooses the printer and
+// its settings (paper, orientation, sides, copies) for the jobs to come.
 bool QtDialogs::printerSetup(QPrinter& printer)
 {
-    QPageSetupDialog dialog(&printer, parentWidget());
+    QPrintDialog dialog(&printer, parentWidget());
+    dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
+    dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    // Qt shows its page range even without the option (passing it on to the print system),
+    // and shows it again each time the dialog is shown.
+    HideOnShow hideRange(dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange")));
+    dialog.installEventFilter(&hideRange);
     return dialog.exec() == QDialog::Accepted;
 }

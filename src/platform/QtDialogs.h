@@ -15,6 +15,6 @@ public:
     std::optional<QFont> chooseFont(const QFont& initial, const QColor& initialColor,
                                     QColor* chosenColor) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
-    bool printDialog(QPrinter& printer) override;
+    bool printDialog(QPrinter& printer, PrintRequest& request) override;
     bool printerSetup(QPrinter& printer) override;
 };

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPrinter>
 
 QStringList ScriptedDialogs::texts(const QString& kind) const
 {
@@ -35,7 +36,7 @@ QVariant ScriptedDialogs::take(const Request& request)
 
 Dialogs::Answer ScriptedDialogs::confirm(const QString& message, Buttons buttons)
 {
-    const QVariant a = take({QStringLiteral("confirm"), message, buttons, {}});
+    const QVariant a = take({QStringLiteral("confirm"), message, buttons, {}, {}});
     if (!a.isValid() || a.typeId() != QMetaType::Int)
         return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
     return Answer(a.toInt());
@@ -43,17 +44,18 @@ Dialogs::Answer ScriptedDialogs::confirm(const QString& message, Buttons buttons
 
 void ScriptedDialogs::message(const QString& text)
 {
-    m_requests.append({QStringLiteral("message"), text, Buttons::YesNo, {}});
+    m_requests.append({QStringLiteral("message"), text, Buttons::YesNo, {}, {}});
 }
 
 void ScriptedDialogs::error(const QString& text)
 {
-    m_requests.append({QStringLiteral("error"), text, Buttons::YesNo, {}});
+    m_requests.append({QStringLiteral("error"), text, Buttons::YesNo, {}, {}});
 }
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request});
+    const QVariant a =
+        take({QStringLiteral("open"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -61,7 +63,8 @@ std::optional<QString> ScriptedDialogs::openFileName(const FileRequest& request)
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileRequest& request)
 {
-    const QVariant a = take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request});
+    const QVariant a =
+        take({QStringLiteral("save"), request.fileName, Buttons::YesNo, request, {}});
     if (a.typeId() != QMetaType::QString)
         return std::nullopt;
     return a.toString();
@@ -72,7 +75,7 @@ std::optional<QFont> ScriptedDialogs::chooseFont(const QFont& initial, const QCo
 {
     lastInitialFont = initial;
     lastInitialColor = initialColor;
-    const QVariant a = take({QStringLiteral("font"), initial.family(), Buttons::YesNo, {}});
+    const QVariant a = take({QStringLiteral("font"), initial.family(), Buttons::YesNo, {}, {}});
     if (a.typeId() != QMetaType::QFont)
         return std::nullopt;
     const QColor color = m_fontColors.isEmpty() ? QColor(Qt::black) : m_fontColors.takeFirst();
@@ -84,20 +87,35 @@ std::optional<QFont> ScriptedDialogs::chooseFont(const QFont& initial, const QCo
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial)
 {
     lastInitialColor = initial;
-    const QVariant a = take({QStringLiteral("color"), initial.name(), Buttons::YesNo, {}});
+    const QVariant a = take({QStringLiteral("color"), initial.name(), Buttons::YesNo, {}, {}});
     if (a.typeId() != QMetaType::QColor)
         return std::nullopt;
     return a.value<QColor>();
 }
 
-bool ScriptedDialogs::printDialog(QPrinter&)
+bool ScriptedDialogs::answerPrinterDialog(const Request& request, QPrinter& printer)
 {
-    const QVariant a = take({QStringLiteral("print"), {}, Buttons::YesNo, {}});
+    const QVariant a = take(request);
+    if (a.metaType() == QMetaType::fromType<PrinterChoice>()) {
+        a.value<PrinterChoice>().apply(printer);
+        return true;
+    }
     return a.typeId() == QMetaType::Bool && a.toBool();
 }
 
-bool ScriptedDialogs::printerSetup(QPrinter&)
+bool ScriptedDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 {
-    const QVariant a = take({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}});
-    return a.typeId() == QMetaType::Bool && a.toBool();
+    if (!answerPrinterDialog({QStringLiteral("print"), {}, Buttons::YesNo, {}, request}, printer))
+        return false;
+    if (printer.printRange() == QPrinter::PageRange) {
+        request.fromPage = printer.fromPage();
+        request.toPage = printer.toPage();
+    }
+    return true;
+}
+
+bool ScriptedDialogs::printerSetup(QPrinter& printer)
+{
+    return answerPrinterDialog({QStringLiteral("printerSetup"), {}, Buttons::YesNo, {}, {}},
+                               printer);
 }

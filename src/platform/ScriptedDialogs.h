@@ -22,6 +22,13 @@ public:
         QString text; // the message, or the initial file name of a file dialog
         Buttons buttons = Buttons::YesNo;
         FileRequest file;
+        PrintRequest print; // what a print dialog offered
+    };
+
+    // A choice made in a printer dialog, applied to its printer when the script answers it.
+    struct PrinterChoice
+    {
+        std::function<void(QPrinter&)> apply;
     };
 
     // Answers, consumed in order by the next calls.
@@ -35,6 +42,11 @@ public:
     void answerColor(const QColor& color) { m_answers.append(color); }
     void answerAccept(bool accept) { m_answers.append(accept); }
     void answerCancel() { m_answers.append(QVariant()); }
+    // Confirms the next printer dialog after making these choices in it.
+    void answerPrinter(std::function<void(QPrinter&)> choose)
+    {
+        m_answers.append(QVariant::fromValue(PrinterChoice{std::move(choose)}));
+    }
     void whileWaiting(std::function<void()> action) { m_waiting.append(std::move(action)); }
 
     const QList<Request>& requests() const { return m_requests; }
@@ -54,7 +66,7 @@ public:
     std::optional<QFont> chooseFont(const QFont& initial, const QColor& initialColor,
                                     QColor* chosenColor) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
-    bool printDialog(QPrinter& printer) override;
+    bool printDialog(QPrinter& printer, PrintRequest& request) override;
     bool printerSetup(QPrinter& printer) override;
 
     // What the last font/colour dialog was opened on.
@@ -63,6 +75,7 @@ public:
 
 private:
     QVariant take(const Request& request);
+    bool answerPrinterDialog(const Request& request, QPrinter& printer);
 
     QList<QVariant> m_answers;
     QList<QColor> m_fontColors;

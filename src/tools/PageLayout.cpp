@@ -23,3 +23,14 @@ std::vector<PlacedLine> layoutPages(const std::vector<int>& measuredHeights,
         placed.push_back(cursor.place(h));
     return placed;
 }
+
+int pageCountFor(long long lines, int measuredHeight, const PageGeometry& geometry)
+{
+    const long long perPage = geometry.usableHeight() / (measuredHeight + PageGeometry::LineGap);
+    if (lines <= 0)
+        return 1;
+    // Too tall for any page: an empty page first, then one page per line.
+    if (perPage <= 0)
+        return int(lines + 1);
+    return int((lines + perPage - 1) / perPage);
+}

@@ -44,5 +44,8 @@ private:
     int m_y = 0;
 };
 
+// The pages that lines of one measured height fill, without placing them one by one.
+int pageCountFor(long long lines, int measuredHeight, const PageGeometry& geometry);
+
 std::vector<PlacedLine> layoutPages(const std::vector<int>& measuredHeights,
                                     const PageGeometry& geometry);

@@ -7,13 +7,12 @@
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 #include "platform/WindowBounds.h"
-#include "tools/DocumentPrinter.h"
 
-#include <QPrinterInfo>
+#include <QLabel>
 #include <QToolButton>
 
 TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_context(context), m_printer(this)
 {
     setObjectName(QStringLiteral("PrintForm"));
     // It goes with the main window: left open, it must not keep the program running.
@@ -45,22 +44,15 @@ TPrintForm::TPrintForm(EditorContext& context, QWidget* owner)
         makeButton(32, QStringLiteral("印刷"), "SpeedButton1", &TPrintForm::SpeedButton1Click);
     SpeedButton3 =
         makeButton(56, QStringLiteral("中止"), "SpeedButton3", &TPrintForm::SpeedButton3Click);
-}
 
-QPrinter& TPrintForm::printer()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
-void TPrintForm::setTarget(Target target, const QString& pdfPath)
-{
-    m_target = target;
-    if (target == Target::PdfFile) {
-        printer().setOutputFormat(QPrinter::PdfFormat);
-        printer().setOutputFileName(pdfPath);
-    }
+    // Shown below the buttons, the window taller by its height, only while a job runs.
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setGeometry(8, 80, 105, 18);
+    ProgressLabel->setAlignment(Qt::AlignCenter);
+    ProgressLabel->hide();
+    connect(&m_printer, &Printer::progressed, this, &TPrintForm::showProgress);
+    connect(&m_printer, &Printer::jobEnded, this, &TPrintForm::jobEnded);
 }
 
 void TPrintForm::showEvent(QShowEvent* event)
@@ -88,63 +80,43 @@ void TPrintForm::FormHide()
     m_context.state.PrintFormLeft = pos().x();
 }
 
-void TPrintForm::requirePrinter() const
-{
-    const bool installed =
-        m_target == Target::PdfFile ||
-        (m_target == Target::SystemPrinters && !QPrinterInfo::availablePrinters().isEmpty());
-    if (!installed)
-        throw PlatformError(QStringLiteral("デフォルト プリンタが存在しません"));
-}
-
-bool TPrintForm::printing() const
-{
-    return m_context.guard.printing();
-}
-
-// The dialogs write straight into the printer, which must not change under a running job.
-void TPrintForm::requireIdle() const
-{
-    m_context.guard.requireNotPrinting();
-}
-
 void TPrintForm::SpeedButton2Click()
 {
-    requirePrinter();
-    requireIdle();
-    m_context.dialogs.printerSetup(printer());
+    m_printer.requireInstalled();
+    m_printer.runSetupDialog(m_context.dialogs);
 }
 
 void TPrintForm::SpeedButton1Click()
 {
     m_context.guard.requireLoaded();
-    requirePrinter();
-    requireIdle();
-    if (!m_context.dialogs.printDialog(printer()))
+    m_printer.requireInstalled();
+    // Offered from the first press on.
+    PrintDialog1.pageRange = true;
+    PrintDialog1.selection = true;
+    if (!m_printer.runPrintDialog(m_context.dialogs, PrintDialog1))
         return;
-    printDocument();
+    m_printer.print(m_context.textEdit);
+    m_context.guard.setPrinting(true);
+    ProgressLabel->clear();
+    ProgressLabel->show();
+    setFixedSize(122, 102);
 }
 
 void TPrintForm::SpeedButton3Click()
 {
-    if (!printing())
-        throw PlatformError(Messages::NotPrinting);
-    m_abortRequested = true;
+    m_printer.abort();
 }
 
-void TPrintForm::printDocument()
+void TPrintForm::showProgress(int page, int pageCount)
 {
-    m_abortRequested = false;
-    DocumentGuard& guard = m_context.guard;
-    guard.setPrinting(true);
-    struct JobEnd
-    {
-        DocumentGuard& guard;
-        ~JobEnd() { guard.setPrinting(false); }
-    } jobEnd{guard};
+    ProgressLabel->setText(QStringLiteral("%1 / %2 ページ").arg(page).arg(pageCount));
+}
 
-    DocumentPrinter job(printer(), m_context.textEdit);
-    if (!job.layOut([this] { return m_abortRequested; }))
-        return; // aborted: quietly, with nothing sent
-    job.paint();
+void TPrintForm::jobEnded(const QString& error)
+{
+    m_context.guard.setPrinting(false);
+    ProgressLabel->hide();
+    setFixedSize(122, 84);
+    if (!error.isEmpty())
+        m_context.dialogs.error(error);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QPrinter>
+#include "platform/Dialogs.h"
+#include "tools/Printer.h"
+
 #include <QString>
 #include <QWidget>
-#include <memory>
 
+class QLabel;
 class QToolButton;
 struct EditorContext;
 
 // The print window: printer setup, print and abort, kept on top of the other windows.
 //
 // The printer object lives here for the whole run, so the choices made in the dialogs stay
-// for the next job. Printing lays out every line first, letting events through so "中止" is
-// handled, and only then paints the pages: an aborted job sends nothing to the printer.
+// for the next job. A job runs from the event loop, page by page into a spool file, and only
+// the finished file reaches the printer: "中止" at any moment leaves nothing anywhere.
 class TPrintForm : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     QToolButton* SpeedButton1 = nullptr; // 印刷
     QToolButton* SpeedButton2 = nullptr; // プリンタの設定
     QToolButton* SpeedButton3 = nullptr; // 中止
+    QLabel* ProgressLabel = nullptr;     // how far a running job is
+    // The print dialog's presets: highest page 1, to-page 1.
+    Dialogs::PrintRequest PrintDialog1;
 
     void FormShow();
     void FormHide();
@@ -30,26 +35,23 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
 
-    // Made at first use: asking the print system for its printers can take a while.
-    QPrinter& printer();
-    bool printing() const;
-
-    // Where jobs go: the system's printers (the program's own choice), a PDF file as if it
-    // were an installed printer, or nowhere, as on a machine without printers.
-    enum class Target { SystemPrinters, PdfFile, NoPrinter };
-    void setTarget(Target target, const QString& pdfPath = {});
+    using Target = Printer::Target;
+    QPrinter& printer() { return m_printer.settings(); }
+    Printer& printerObject() { return m_printer; }
+    bool printing() const { return m_printer.printing(); }
+    void setTarget(Target target, const QString& pdfPath = {})
+    {
+        m_printer.setTarget(target, pdfPath);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void requirePrinter() const;
-    void requireIdle() const;
-    void printDocument();
+    void showProgress(int page, int pageCount);
+    void jobEnded(const QString& error);
 
     EditorContext& m_context;
-    std::unique_ptr<QPrinter> m_printer;
-    Target m_target = Target::SystemPrinters;
-    bool m_abortRequested = false;
+    Printer m_printer;
 };

@@ -17,6 +17,8 @@ class TestPageLayout : public QObject
 private Q_SLOTS:
     void placesLines_data();
     void placesLines();
+    void pageCountWithoutPlacing_data();
+    void pageCountWithoutPlacing();
 };
 
 void TestPageLayout::placesLines_data()
@@ -69,6 +71,34 @@ void TestPageLayout::placesLines()
     for (int h : heights)
         cursor.place(h);
     QCOMPARE(cursor.pageCount(), pages);
+}
+
+void TestPageLayout::pageCountWithoutPlacing_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("lineHeight");
+
+    // 2000 high: usable height 1800.
+    QTest::newRow("many lines a page") << 2000 << 50;
+    QTest::newRow("exact fit") << 2000 << 590;
+    QTest::newRow("one pixel over") << 2000 << 591;
+    QTest::newRow("as tall as the usable height") << 2000 << 1790;
+    QTest::newRow("taller than the usable height") << 2000 << 1791;
+    QTest::newRow("empty lines, A4 at 300 dpi") << 3508 << 0;
+}
+
+// Agrees with placing the lines one at a time, for every count up to a few pages.
+void TestPageLayout::pageCountWithoutPlacing()
+{
+    QFETCH(int, height);
+    QFETCH(int, lineHeight);
+    const PageGeometry geometry{2000, height};
+    PageCursor cursor(geometry);
+    QCOMPARE(pageCountFor(0, lineHeight, geometry), 1);
+    for (int lines = 1; lines <= 1000; ++lines) {
+        cursor.place(lineHeight);
+        QCOMPARE(pageCountFor(lines, lineHeight, geometry), cursor.pageCount());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPageLayout)

@@ -1,69 +1,17 @@
 #include "MainFormFixture.h"
+#include "PdfText.h"
 #include "tools/PageLayout.h"
 #include "tools/TPrintForm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
-
-struct PdfWord
-{
-    QString text;
-    QRectF box; // points, from the top left of the paper
-};
-using PdfPage = QList<PdfWord>;
-
-QString runTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Every word pdftotext finds, page by page, with its box.
-QList<PdfPage> readPdf(const QString& path)
-{
-    const QString html =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    QList<PdfPage> pages;
-    static const QRegularExpression tag(
-        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" )re"
-                       R"re(yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QStringLiteral("<page ")) {
-            pages.append(PdfPage{});
-            continue;
-        }
-        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last().append({m.captured(5), QRectF(topLeft, bottomRight)});
-    }
-    return pages;
-}
-
-int pdfPageCount(const QString& path)
-{
-    static const QRegularExpression pagesLine(QStringLiteral(R"(Pages:\s+(\d+))"));
-    const auto m = pagesLine.match(runTool(QStringLiteral("pdfinfo"), {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QStringList texts(const PdfPage& page)
-{
-    QStringList result;
-    for (const PdfWord& w : page)
-        result << w.text;
-    return result;
-}
 
 class PrintFixture : public MainFormFixture
 {
@@ -81,11 +29,35 @@ public:
         font.setPointSize(points);
         text().setFont(font);
     }
-    // Confirms the print dialog and presses "印刷".
+    // Confirms the print dialog, presses "印刷" and waits for the job to end.
     void print()
     {
         dialogs().answerAccept(true);
         window().SpeedButton1->click();
+        waitForJob();
+    }
+    void waitForJob() { QTRY_VERIFY_WITH_TIMEOUT(!window().printing(), 60000); }
+    // Lines L001, L002 ... big enough for a few to a page.
+    QStringList fillPages(int lineCount)
+    {
+        setFontSize(40);
+        QStringList lines;
+        for (int i = 1; i <= lineCount; ++i)
+            lines << QStringLiteral("L%1").arg(i, 3, 10, QChar(u'0'));
+        text().setText(lines.join(QStringLiteral("\r\n")));
+        return lines;
+    }
+    // The lines each page should hold.
+    QList<QStringList> expectedPages(const QStringList& lines)
+    {
+        QPrinter& p = window().printer();
+        const int lineHeight = QFontMetrics(text().font(), &p).height();
+        const auto placed = layoutPages(std::vector<int>(lines.size(), lineHeight),
+                                        PageGeometry{p.width(), p.height()});
+        QList<QStringList> pages(placed.back().page + 1);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            pages[placed[i].page] << lines[i];
+        return pages;
     }
     double toPoints(double devicePixels)
     {
@@ -111,6 +83,8 @@ private Q_SLOTS:
     void printsInTheEditorsColour();
     void documentChangedWhilePrinting();
     void abortStopsQuietlyWithNothingSent();
+    void jobLetsTheProgramRun();
+    void printDialogAndPageRange();
     void refusals_data();
     void refusals();
     void cancelledDialogPrintsNothing();
@@ -150,21 +124,14 @@ void TestPrintForm::windowAndPosition()
 void TestPrintForm::printsPagesAsLaidOut()
 {
     PrintFixture f;
-    f.setFontSize(40);
-    QStringList lines;
-    for (int i = 1; i <= 40; ++i)
-        lines << QStringLiteral("L%1").arg(i, 2, 10, QChar(u'0'));
-    f.text().setText(lines.join(QStringLiteral("\r\n")));
+    const QStringList lines = f.fillPages(40);
     f.print();
     QVERIFY(f.dialogs().errors().isEmpty());
 
     QPrinter& printer = f.window().printer();
     const PageGeometry geometry{printer.width(), printer.height()};
     const int lineHeight = QFontMetrics(f.text().font(), &printer).height();
-    const auto placed = layoutPages(std::vector<int>(lines.size(), lineHeight), geometry);
-    QList<QStringList> expected(placed.back().page + 1);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        expected[placed[i].page] << lines[i];
+    const QList<QStringList> expected = f.expectedPages(lines);
     QVERIFY(expected.size() >= 3);
 
     QCOMPARE(pdfPageCount(f.pdf), expected.size());
@@ -311,18 +278,102 @@ void TestPrintForm::documentChangedWhilePrinting()
     QCOMPARE(texts(readPdf(f.pdf).value(0)), (QStringList{"before", "added"}));
 }
 
+// 中止 pressed while the second page is being rendered.
 void TestPrintForm::abortStopsQuietlyWithNothingSent()
 {
     PrintFixture f;
-    f.text().setText(QStringLiteral("one\r\ntwo"));
-    QTimer::singleShot(0, [&f] { f.window().SpeedButton3->click(); });
+    f.fillPages(60);
+    QList<int> pagesSeen;
+    QObject::connect(&f.window().printerObject(), &Printer::progressed, [&](int page, int) {
+        pagesSeen << page;
+        if (page == 2)
+            f.window().SpeedButton3->click();
+    });
     f.print();
+    QCOMPARE(pagesSeen, (QList<int>{1, 2}));
     QVERIFY(f.dialogs().errors().isEmpty());
     QVERIFY(!QFile::exists(f.pdf));
-    QVERIFY(!f.window().printing());
+    // Nor is any spool file left beside it.
+    QCOMPARE(
+        QDir(f.folder()).entryList({QStringLiteral(".korvan-print-*")}, QDir::Files | QDir::Hidden),
+        QStringList{});
+    QVERIFY(!f.window().ProgressLabel->isVisible());
 
+    f.text().setText(QStringLiteral("one\r\ntwo"));
     f.print(); // the next job runs normally
     QCOMPARE(texts(readPdf(f.pdf).value(0)), (QStringList{"one", "two"}));
+}
+
+// The window shows the page being rendered; the program goes on meanwhile, and what is added to
+// the document before the job reaches it is printed.
+void TestPrintForm::jobLetsTheProgramRun()
+{
+    PrintFixture f;
+    f.window().show();
+    // Four full pages, so that one more line begins a fifth.
+    const qsizetype perPage = f.expectedPages(f.fillPages(60)).value(0).size();
+    QStringList lines = f.fillPages(int(perPage * 4));
+    const int pages = f.expectedPages(lines).size();
+    QStringList shown;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&f.window().printerObject(), &Printer::progressed, [&](int page, int) {
+        shown << f.window().ProgressLabel->text();
+        if (page == 1) {
+            f.text().addLine(QStringLiteral("added"));
+            timer.start(0);
+        }
+    });
+    f.dialogs().answerAccept(true);
+    f.window().SpeedButton1->click();
+    QVERIFY(f.window().printing());
+    QVERIFY(f.window().ProgressLabel->isVisible());
+    f.waitForJob();
+    QVERIFY(f.dialogs().errors().isEmpty());
+    QVERIFY(ticks > 0);
+    QVERIFY(!f.window().ProgressLabel->isVisible());
+    QCOMPARE(f.window().size(), QSize(122, 84));
+
+    // The count follows the line added after the first page was announced.
+    lines << QStringLiteral("added");
+    const int pagesAfter = pages + 1;
+    QCOMPARE(f.expectedPages(lines).size(), pagesAfter);
+    QCOMPARE(shown.size(), pagesAfter);
+    QCOMPARE(shown.first(), QStringLiteral("1 / %1 ページ").arg(pages));
+    QCOMPARE(shown.last(), QStringLiteral("%1 / %1 ページ").arg(pagesAfter));
+    const QList<PdfPage> printed = readPdf(f.pdf);
+    QCOMPARE(printed.size(), pagesAfter);
+    QCOMPARE(texts(printed.last()).last(), QStringLiteral("added"));
+}
+
+// The dialog as the window opens it, and the page range it chose.
+void TestPrintForm::printDialogAndPageRange()
+{
+    PrintFixture f;
+    const QStringList lines = f.fillPages(60);
+    const QList<QStringList> pages = f.expectedPages(lines);
+    QVERIFY(pages.size() >= 4);
+    f.dialogs().answerPrinter([](QPrinter& p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(2, 3);
+    });
+    f.window().SpeedButton1->click();
+    f.waitForJob();
+    QVERIFY(f.dialogs().errors().isEmpty());
+    const Dialogs::PrintRequest asked = f.dialogs().requests().value(0).print;
+    QVERIFY(asked.pageRange);
+    QVERIFY(asked.selection);
+    QVERIFY(!asked.printToFile);
+    QCOMPARE(asked.maxPage, 1);
+    QCOMPARE(asked.toPage, 1);
+    QCOMPARE(readPdf(f.pdf).size(), 2);
+    QCOMPARE(texts(readPdf(f.pdf).value(0)), pages[1]);
+    QCOMPARE(texts(readPdf(f.pdf).value(1)), pages[2]);
+    // The dialog opens the next time on the range chosen.
+    f.print();
+    QCOMPARE(f.dialogs().requests().value(1).print.fromPage, 2);
+    QCOMPARE(f.dialogs().requests().value(1).print.toPage, 3);
 }
 
 void TestPrintForm::refusals_data()
@@ -331,15 +382,22 @@ void TestPrintForm::refusals_data()
     QTest::addColumn<bool>("duringJob");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("asked");
 
     const QString none = QStringLiteral("デフォルト プリンタが存在しません");
     const QString busy = QStringLiteral("印刷中");
-    QTest::newRow("setup without printer") << false << false << "SpeedButton2" << none;
-    QTest::newRow("print without printer") << false << false << "SpeedButton1" << none;
-    QTest::newRow("abort without a job") << true << false << "SpeedButton3"
-                                         << "プリンタに印刷できる状態ではありません";
-    QTest::newRow("print during a job") << true << true << "SpeedButton1" << busy;
-    QTest::newRow("setup during a job") << true << true << "SpeedButton2" << busy;
+    QTest::newRow("setup without printer")
+        << false << false << "SpeedButton2" << none << QStringList{"error"};
+    QTest::newRow("print without printer")
+        << false << false << "SpeedButton1" << none << QStringList{"error"};
+    QTest::newRow("abort without a job")
+        << true << false << "SpeedButton3"
+        << "プリンタに印刷できる状態ではありません" << QStringList{"error"};
+    // The dialog opens; confirming it is refused.
+    QTest::newRow("print during a job")
+        << true << true << "SpeedButton1" << busy << QStringList{"print", "print", "error"};
+    QTest::newRow("setup during a job")
+        << true << true << "SpeedButton2" << busy << QStringList{"print", "printerSetup", "error"};
 }
 
 void TestPrintForm::refusals()
@@ -348,30 +406,37 @@ void TestPrintForm::refusals()
     QFETCH(bool, duringJob);
     QFETCH(QString, button);
     QFETCH(QString, error);
+    QFETCH(QStringList, asked);
     PrintFixture f;
     if (!installed)
         f.window().setTarget(TPrintForm::Target::NoPrinter);
     auto* pressed = f.window().findChild<QToolButton*>(button);
     QVERIFY(pressed);
-    f.text().setText(QStringLiteral("kept"));
+    const QStringList lines = f.fillPages(30);
 
     if (duringJob) {
-        QTimer::singleShot(0, [pressed] { pressed->click(); });
+        QObject::connect(&f.window().printerObject(), &Printer::progressed,
+                         [&f, pressed](int page, int) {
+                             if (page == 2) {
+                                 // A choice that must not reach the printer.
+                                 f.dialogs().answerPrinter([](QPrinter& p) { p.setCopyCount(7); });
+                                 pressed->click();
+                             }
+                         });
         f.print();
     } else {
         pressed->click();
     }
     QCOMPARE(f.dialogs().errors(), QStringList{error});
-    // No dialog opened for the refused press; a running job went on to the end.
-    QStringList asked;
+    QStringList kinds;
     for (const auto& request : f.dialogs().requests())
-        asked << request.kind;
-    const QStringList expectedAsked =
-        duringJob ? QStringList{"print", "error"} : QStringList{"error"};
-    QCOMPARE(asked, expectedAsked);
+        kinds << request.kind;
+    QCOMPARE(kinds, asked);
     QVERIFY(!f.dialogs().overrun());
+    QCOMPARE(f.window().printer().copyCount(), 1);
+    // A running job went on to the end, alone.
     if (duringJob)
-        QCOMPARE(texts(readPdf(f.pdf).value(0)), QStringList{"kept"});
+        QCOMPARE(readPdf(f.pdf).size(), f.expectedPages(lines).size());
     else
         QVERIFY(!QFile::exists(f.pdf));
 }
@@ -382,6 +447,7 @@ void TestPrintForm::cancelledDialogPrintsNothing()
     f.text().setText(QStringLiteral("text"));
     f.dialogs().answerAccept(false);
     f.window().SpeedButton1->click();
+    QVERIFY(!f.window().printing());
     QVERIFY(f.dialogs().errors().isEmpty());
     QVERIFY(!QFile::exists(f.pdf));
 }

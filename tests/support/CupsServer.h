@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A private CUPS scheduler for one test program: its own configuration, spool, logs and socket
+// in a temporary folder, with queues whose "printer" is a file. It never reads or changes the
+// machine's own printing set-up, and stopping it leaves nothing behind.
+//
+// The program's own print system calls reach it through CUPS_SERVER, which start() sets for
+// this process; libcups reads it once, so start the server before anything asks for printers.
+class CupsServer
+{
+public:
+    CupsServer();
+    ~CupsServer();
+
+    // Empty when the scheduler can run here; otherwise why not (the packages that are missing).
+    static QString missing();
+
+    // Starts the scheduler and waits until it answers. False, with error() set, when it fails.
+    bool start();
+    QString error() const { return m_error; }
+    QString socketPath() const;
+
+    // Adds an enabled queue that writes each job's final PDF to output (after the print
+    // system's own page handling: ranges, copies, collation).
+    bool addFileQueue(const QString& name, const QString& output);
+    void setDefault(const QString& name);
+    // Makes a queue refuse new jobs, or take them again.
+    void acceptJobs(const QString& name, bool accept);
+
+    // Job ids of every job the scheduler knows, finished or not.
+    QStringList allJobs();
+    // Job ids of jobs not yet finished.
+    QStringList activeJobs();
+    // Waits until no job is left to process; false on timeout.
+    bool waitUntilIdle(int timeoutMs = 30000);
+    // The scheduler's error log, for a failing test to show.
+    QString log() const;
+
+private:
+    QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
+    QString client(const QString& program, const QStringList& arguments);
+    QStringList jobIds(const QString& which);
+    bool writeConfiguration();
+
+    QTemporaryDir m_dir;
+    QProcess m_scheduler;
+    QString m_error;
+};
