@@ -227,7 +227,8 @@ void TestInputMethod::composingWhileALargeFileLoads()
     if (!session)
         return;
     QByteArray line("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\x82\xc5\x82\xb7\r\n"); // 日本語の文章です
-    const QByteArray bytes = line.repeated((6 << 20) / line.size());
+    // Large enough that the load still runs while the text below is typed and committed.
+    const QByteArray bytes = line.repeated((16 << 20) / line.size());
     const QString file = session->programFolder() + QStringLiteral("large.txt");
     writeBytes(file, bytes);
     QVERIFY2(session->startProgram({file}), "the program's window did not appear");
@@ -238,6 +239,9 @@ void TestInputMethod::composingWhileALargeFileLoads()
     session->click(kTextEditX, kTextEditY);
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("Return"));
+    // The caption names the file only once it is in: otherwise this run would test nothing.
+    QVERIFY2(session->windowsNamed(QStringLiteral("^Korvan - large.txt$")).isEmpty(),
+             "the file was in before the input method's text came");
     QTRY_VERIFY_WITH_TIMEOUT(!session->windowsNamed(QStringLiteral("^Korvan - large.txt$")).isEmpty(), 60000);
     const QString command = textAt(*session, kCommandEditX, kCommandEditY, [](const QString& t) {
         return t == QStringLiteral("かんじ") || t == QStringLiteral("かんじにほんご");

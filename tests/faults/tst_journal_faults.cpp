@@ -62,9 +62,10 @@ void TestJournalFaults::failingJournalIsReportedOnceAndCatchesUp()
         const bool compacting = fault.calls == u"create";
         const long hits = injectFault(fault, recovery, [&] {
             for (int i = 0; i < 30; ++i) {
-                // A change large enough to make the journal compact itself.
+                // A change large enough to make the journal compact itself, in short lines: typing
+                // on into one line of that length would lay it out again at every key.
                 if (compacting && i == 5)
-                    edit.insertPlainText(QString(600000, u'x'));
+                    edit.insertPlainText(u"xxxxxxxxx\n"_qs.repeated(60000));
                 QTest::keyClicks(&edit, "typed while failing ");
                 journal->waitUntilWritten();
                 QCoreApplication::processEvents();
