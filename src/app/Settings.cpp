@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QSplitter>
 #include <cmath>
 
@@ -103,6 +104,12 @@ int fontSize(const RichEdit* edit)
 // A minimised window keeps the bounds it returns to; a maximised one has the bounds it shows.
 QRect currentOuterBounds(const QWidget& window)
 {
+    // Qt learns a frame's new extents only some events after a maximise, if at all (openbox
+    // drops the borders without moving the client again); the work area is what a maximised
+    // window covers.
+    if ((window.windowState() & Qt::WindowMaximized) && !(window.windowState() & Qt::WindowMinimized)
+        && window.screen())
+        return window.screen()->availableGeometry();
     const QRect outer = outerBounds(window);
     if (!(window.windowState() & Qt::WindowMinimized))
         return outer;

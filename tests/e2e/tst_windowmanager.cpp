@@ -182,7 +182,7 @@ void TestWindowManager::maximisedMainWindow()
                   QString::number(normal.top() + 8), QStringLiteral("click"),
                   QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(m_session->frameBounds(main).width() > normal.width(), 5000);
-    // Qt hears of the maximised window's new frame a moment after its size changes.
+    // The program hears of the maximised state a moment after the frame grows.
     QTest::qWait(1500);
     const QRect maximised = m_session->frameBounds(main);
     quit();
