@@ -74,6 +74,9 @@ public:
     // The same without word wrap: lines as separated by line breaks.
     int logicalLineCount() const;
     QStringList lines() const;
+    // The line list of text lines first .. first+count-1 only (with word wrap, their display
+    // lines), for a reader that goes through a long document a stretch at a time.
+    QStringList lines(int first, int count) const;
 
     // The user's word wrap. A line longer than kLongLine is shown wrapped even when it is off
     // (laying such a line out unwrapped takes seconds per key); the line list and everything
@@ -142,8 +145,9 @@ private:
     void invalidate() { m_cacheValid = false; }
     void trackLongLines(int position, int added);
     // f gets each line that counts, with its lines as the view breaks them under word wrap.
-    void
-    forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
+    // Only text lines first .. first+count-1 when count is not negative.
+    void forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f,
+                            int first = 0, int count = -1) const;
     void applyWrap();
     void releaseLayoutsSoon() { m_releaseLayouts.start(); }
 
