@@ -261,7 +261,8 @@ int RichEdit::logicalLineCount() const
 }
 
 void RichEdit::forEachWrappedLine(
-    const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const
+    const std::function<void(const QTextBlock&, const QTextLayout&)>& f, int first,
+    int count) const
 {
     const QTextDocument* doc = document();
     const QTextBlock last = doc->lastBlock();
@@ -278,7 +279,8 @@ void RichEdit::forEachWrappedLine(
     const QTextOption option = doc->defaultTextOption();
     // Text being composed shows only in the caret line's own layout.
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextBlock b = first > 0 ? doc->findBlockByNumber(first) : doc->begin();
+    for (; b.isValid() && count != 0; b = b.next(), --count) {
         if (b == last && trailing)
             break;
         // Not b.layout() for the others: asking for it creates one for every line.
@@ -324,24 +326,30 @@ int RichEdit::layoutLineCount() const
 
 QStringList RichEdit::lines() const
 {
+    return lines(0, logicalLineCount());
+}
+
+QStringList RichEdit::lines(int first, int count) const
+{
     QStringList result;
     if (!wordWrap()) {
-        const QTextDocument* doc = document();
-        const QTextBlock last = doc->lastBlock();
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-            if (b != last || last.length() > 1)
-                result << b.text();
+        count = std::min(count, logicalLineCount() - first);
+        for (QTextBlock b = document()->findBlockByNumber(first); b.isValid() && count > 0;
+             b = b.next(), --count)
+            result << b.text();
         return result;
     }
-    forEachWrappedLine([&](const QTextBlock& b, const QTextLayout& layout) {
-        const QString blockText = b.text();
-        if (layout.lineCount() == 0)
-            result << blockText;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            result << blockText.mid(line.textStart(), line.textLength());
-        }
-    });
+    forEachWrappedLine(
+        [&](const QTextBlock& b, const QTextLayout& layout) {
+            const QString blockText = b.text();
+            if (layout.lineCount() == 0)
+                result << blockText;
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                result << blockText.mid(line.textStart(), line.textLength());
+            }
+        },
+        first, count);
     return result;
 }
 

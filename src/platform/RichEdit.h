@@ -75,6 +75,9 @@ public:
     // The same without word wrap: lines as separated by line breaks.
     int logicalLineCount() const;
     QStringList lines() const;
+    // The line list of text lines first .. first+count-1 only (with word wrap, their display
+    // lines), for a reader that goes through a long document a stretch at a time.
+    QStringList lines(int first, int count) const;
 
     // Rewrites the selected text through convert as one step that undo takes back. Each run
     // of one character format is converted on its own and keeps its format. The selection
@@ -165,8 +168,9 @@ private:
     void forgetLineCounts(int position, int added);
     int lineStamp() const;
     // f gets each line that counts, with its lines as the view breaks them under word wrap.
-    void
-    forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f) const;
+    // Only text lines first .. first+count-1 when count is not negative.
+    void forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f,
+                            int first = 0, int count = -1) const;
     void applyWrap();
     void reportEdit(int position, int removed, int added);
     void releaseLayoutsSoon() { m_releaseLayouts.start(); }

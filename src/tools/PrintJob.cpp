@@ -74,15 +74,42 @@ void PrintJob::abort()
         end({});
 }
 
+// Lines not reached yet count one per text line: exact without word wrap, and with it until
+// the job gets there.
 int PrintJob::pageCount() const
 {
-    const int pages = pageCountFor(m_lines.size(), m_lineHeight, m_geometry);
+    const qsizetype remaining =
+        m_editor ? std::max(0, m_editor->logicalLineCount() - m_textLine) : 0;
+    const qsizetype lines = m_rendered + (m_pending.size() - m_taken) + remaining;
+    const int pages = pageCountFor(lines, m_lineHeight, m_geometry);
     return std::max(0, std::min(pages - 1, m_lastPage) - m_firstPage + 1);
 }
 
 int PrintJob::currentPage() const
 {
     return std::clamp(m_page - m_firstPage + 1, 0, pageCount());
+}
+
+// The next line of the line list, read when it is reached: an edit made meanwhile is printed
+// from the line the job is in onwards.
+bool PrintJob::nextLine(QString& line)
+{
+    if (!m_editor)
+        return false;
+    if (m_linesChanged) {
+        m_linesChanged = false;
+        if (m_textLine > 0)
+            m_pending = m_editor->lines(m_textLine - 1, 1);
+    }
+    while (m_taken >= m_pending.size()) {
+        if (m_textLine >= m_editor->logicalLineCount())
+            return false;
+        m_pending = m_editor->lines(m_textLine++, 1);
+        m_taken = 0;
+    }
+    line = m_pending.at(m_taken++);
+    ++m_rendered;
+    return true;
 }
 
 // One step announces the page it renders, renders until its time is up or a line lands on the
@@ -94,10 +121,6 @@ void PrintJob::step()
     QElapsedTimer elapsed;
     elapsed.start();
     try {
-        if (m_linesChanged && m_editor) {
-            m_lines = m_editor->lines();
-            m_linesChanged = false;
-        }
         if (m_page != m_reportedPage && inRange(m_page)) {
             m_reportedPage = m_page;
             Q_EMIT progressed(currentPage(), pageCount());
@@ -105,16 +128,13 @@ void PrintJob::step()
                 return;
         }
         const int page = m_page;
+        QString line;
         do {
-            if (m_linesChanged && m_editor) {
-                m_lines = m_editor->lines();
-                m_linesChanged = false;
-            }
-            if (m_next >= m_lines.size() || m_page > m_lastPage) {
+            if (m_page > m_lastPage || !nextLine(line)) {
                 finish();
                 return;
             }
-            renderLine(m_next++);
+            renderLine(line);
         } while (m_page == page && elapsed.elapsed() < StepMs);
     } catch (const PlatformError& e) {
         end(e.message());
@@ -126,12 +146,12 @@ void PrintJob::step()
     m_steps.start();
 }
 
-void PrintJob::renderLine(qsizetype index)
+void PrintJob::renderLine(const QString& line)
 {
     const PlacedLine placed = m_cursor.place(m_lineHeight);
     turnTo(placed.page);
     if (inRange(placed.page))
-        drawLine(placed.x, placed.top, m_lines.at(index));
+        drawLine(placed.x, placed.top, line);
 }
 
 // Begins every page up to this one; pages out of the range are laid out but never begun.

@@ -29,8 +29,8 @@ class PrintJob : public QObject
 public:
     struct Destination
     {
-        QString printerName;         // a queue of the print system, or
-        QString pdfFile;             // a file that takes the finished PDF instead
+        QString printerName;          // a queue of the print system, or
+        QString pdfFile;              // a file that takes the finished PDF instead
         PrintSystem::Options options; // for the queue
     };
 
@@ -56,7 +56,8 @@ Q_SIGNALS:
 
 private:
     void step();
-    void renderLine(qsizetype index);
+    bool nextLine(QString& line);
+    void renderLine(const QString& line);
     void turnTo(int page);
     void finish();
     void handOver();
@@ -79,11 +80,13 @@ private:
     int m_lineHeight = 0;
     qreal m_ascent = 0;
     PageCursor m_cursor;
-    int m_page = 0;   // the page lines are placed on
-    int m_begun = -1; // pages up to this one are begun (or skipped)
-    qsizetype m_next = 0;
-    QStringList m_lines;
-    bool m_linesChanged = true;
+    int m_page = 0;        // the page lines are placed on
+    int m_begun = -1;      // pages up to this one are begun (or skipped)
+    int m_textLine = 0;    // the next text line to read
+    QStringList m_pending; // the lines of the text line read last
+    qsizetype m_taken = 0; // of which rendered
+    qsizetype m_rendered = 0;
+    bool m_linesChanged = false;
     int m_reportedPage = -1;
     QTimer m_steps;
     bool m_running = false;
