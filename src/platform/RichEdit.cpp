@@ -273,9 +273,9 @@ void RichEdit::forEachWrappedLine(
     // the view breaks at is read back from its layout of the first line.
     if (layout)
         layout->ensureBlockLayout(doc->begin());
-    const QTextLayout* first = doc->begin().layout();
-    const bool throwaway = layout && first->lineCount() > 0;
-    const qreal width = throwaway ? first->lineAt(0).width() : 0;
+    const QTextLayout* firstLayout = doc->begin().layout();
+    const bool throwaway = layout && firstLayout->lineCount() > 0;
+    const qreal width = throwaway ? firstLayout->lineAt(0).width() : 0;
     const QTextOption option = doc->defaultTextOption();
     // Text being composed shows only in the caret line's own layout.
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
