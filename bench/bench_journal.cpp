@@ -65,7 +65,8 @@ void measure(qsizetype mb)
     const std::vector<double> plain = typeAtEnd(edit, 100);
     print(figure(mb, "typing_without_p95"), percentile(plain, 95), "ms");
 
-    auto* journal = new CrashJournal(edit, recovery, [&] { return path; }, &edit);
+    auto* journal = new CrashJournal(
+        edit, recovery, [&] { return path; }, &edit);
     journal->startClean(path); // as after opening: the file is hashed at the first change
     QElapsedTimer first;
     first.start();
@@ -88,16 +89,16 @@ void measure(qsizetype mb)
         onDisk.push_back(t.nsecsElapsed() / 1e6);
     }
     print(figure(mb, "key_on_disk_p95"), percentile(onDisk, 95), "ms");
-    print(figure(mb, "file_after_230_keys"), QFileInfo(journal->journalPath()).size() / 1024.0, "KB");
+    print(figure(mb, "file_after_230_keys"), QFileInfo(journal->journalPath()).size() / 1024.0,
+          "KB");
 
     // Saving: the SHA-1 the save takes of its bytes, and the whole save with the journal.
     const QByteArray bytes = readDocumentBytes(path);
-    print(figure(mb, "save_hash_cpu"), bench::bestMs(3, [&] {
-              QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-          }), "ms");
-    print(figure(mb, "save_total"), bench::bestMs(1, [&] {
-              writeEditorDocument(edit, path, DocumentWrite::Save);
-          }), "ms");
+    print(figure(mb, "save_hash_cpu"),
+          bench::bestMs(3, [&] { QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }),
+          "ms");
+    print(figure(mb, "save_total"),
+          bench::bestMs(1, [&] { writeEditorDocument(edit, path, DocumentWrite::Save); }), "ms");
 
     // A pasted block far from the end, then the next start restores all of it.
     edit.setCaret(edit.length() / 2);
@@ -112,6 +113,14 @@ void measure(qsizetype mb)
     RichEdit restored;
     restoreJournal(restored, left.at(0).contents);
     print(figure(mb, "restore"), restore.nsecsElapsed() / 1e6, "ms");
+    // The same file opened plainly, for scale.
+    {
+        RichEdit opened;
+        QElapsedTimer open;
+        open.start();
+        loadDocumentFile(opened, path);
+        print(figure(mb, "open_for_scale"), open.nsecsElapsed() / 1e6, "ms");
+    }
     if (restored.text() != expected)
         std::fprintf(stderr, "restored text differs at %lld MB\n", qlonglong(mb));
 }

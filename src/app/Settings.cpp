@@ -107,17 +107,16 @@ QRect currentOuterBounds(const QWidget& window)
     // Qt learns a frame's new extents only some events after a maximise, if at all (openbox
     // drops the borders without moving the client again); the work area is what a maximised
     // window covers.
-    if ((window.windowState() & Qt::WindowMaximized) && !(window.windowState() & Qt::WindowMinimized)
-        && window.screen())
+    if ((window.windowState() & Qt::WindowMaximized) &&
+        !(window.windowState() & Qt::WindowMinimized) && window.screen())
         return window.screen()->availableGeometry();
     const QRect outer = outerBounds(window);
     if (!(window.windowState() & Qt::WindowMinimized))
         return outer;
     const QRect normal = window.normalGeometry();
-    const QMargins frame(window.geometry().left() - outer.left(),
-                         window.geometry().top() - outer.top(),
-                         outer.right() - window.geometry().right(),
-                         outer.bottom() - window.geometry().bottom());
+    const QMargins frame(
+        window.geometry().left() - outer.left(), window.geometry().top() - outer.top(),
+        outer.right() - window.geometry().right(), outer.bottom() - window.geometry().bottom());
     return normal.marginsAdded(frame);
 }
 
@@ -184,8 +183,8 @@ void TMainForm::FormCreate()
         dialogs().message(QStringLiteral("%1 に設定ファイルを作れません。設定は保存されません。")
                               .arg(QDir::toNativeSeparators(Folder.path)));
     }
-    const SettingsValues v = readSettings(IniFile::fromBytes(readAll(settingsPath(*this))),
-                                          defaultSettings(Folder));
+    const SettingsValues v =
+        readSettings(IniFile::fromBytes(readAll(settingsPath(*this))), defaultSettings(Folder));
     setOuterBounds(*this, {v.Left, v.Top, v.Width, v.Height});
     // Splitter is read, but the command editor keeps its own height.
     applyColor(TextEdit, QPalette::Base, v.TextEditBGColor);
@@ -219,6 +218,7 @@ bool TMainForm::FormClose()
         return false;
     // The program ends even when its settings cannot be kept.
     if (SettingsKept)
-        guarded(dialogs(), [this] { writeSettingsFile(settingsPath(*this), currentSettings(*this)); });
+        guarded(dialogs(),
+                [this] { writeSettingsFile(settingsPath(*this), currentSettings(*this)); });
     return true;
 }

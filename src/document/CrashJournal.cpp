@@ -1,10 +1,11 @@
 #include "document/CrashJournal.h"
 
 #include "core/Messages.h"
+#include "document/DocumentFile.h"
 #include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
-#include "platform/PlatformError.h"
 #include "document/JournalWriter.h"
+#include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
 #include <QDateTime>
@@ -27,8 +28,14 @@ qint64 now()
 
 } // namespace
 
-CrashJournal::CrashJournal(RichEdit& edit, const QString& folder,
-                           std::function<QString()> fileName, QObject* parent)
+struct CrashJournal::Restoring
+{
+    LeftJournal left;
+    JournalBase base;
+};
+
+CrashJournal::CrashJournal(RichEdit& edit, const QString& folder, std::function<QString()> fileName,
+                           QObject* parent)
     : QObject(parent), m_edit(edit), m_folder(folder), m_fileName(std::move(fileName))
 {
     m_textBase = m_edit.text();
@@ -132,23 +139,63 @@ void CrashJournal::discard()
 
 void CrashJournal::restore(LeftJournal left)
 {
+    if (std::optional<QByteArray> bytes = beginRestore(std::move(left)))
+        loadDocumentBytes(m_edit, *bytes);
+    finishRestore();
+}
+
+std::optional<QByteArray> CrashJournal::beginRestore(LeftJournal left)
+{
     close();
+    m_restoring.reset();
+    JournalBase base;
+    try {
+        base = readJournalBase(left.contents);
+    } catch (const PlatformError&) {
+        failRestore(left);
+        throw;
+    }
     // Not journalled again: the journal it comes from goes on.
     m_edit.setReportsEdits(false);
+    std::optional<QByteArray> bytes = std::move(base.fileBytes);
+    base.fileBytes.reset();
+    if (!bytes)
+        m_edit.setText(left.contents.textBase);
+    m_restoring.reset(new Restoring{std::move(left), std::move(base)});
+    return bytes;
+}
+
+void CrashJournal::finishRestore()
+{
+    if (!m_restoring)
+        return;
+    const std::unique_ptr<Restoring> r = std::move(m_restoring);
     try {
-        restoreJournal(m_edit, left.contents);
+        applyJournal(m_edit, r->left.contents, r->base);
     } catch (const PlatformError&) {
-        m_edit.clearText();
-        m_edit.setReportsEdits(true);
-        left.lock->removeFiles();
-        startClean();
+        failRestore(r->left);
         throw;
     }
     m_edit.setReportsEdits(true);
     m_discarded = false;
-    m_fileBase = left.contents.fileBase;
+    m_fileBase = r->left.contents.fileBase;
     m_canonicalBase = m_fileBase ? QFileInfo(m_fileBase->path).canonicalFilePath() : QString();
-    adopt(std::move(left.lock), std::move(left.contents));
+    adopt(std::move(r->left.lock), std::move(r->left.contents));
+}
+
+void CrashJournal::dropRestore()
+{
+    m_restoring.reset(); // the lock goes, the files stay
+    m_edit.setReportsEdits(true);
+    startClean();
+}
+
+void CrashJournal::failRestore(LeftJournal& left)
+{
+    m_edit.clearText();
+    m_edit.setReportsEdits(true);
+    left.lock->removeFiles();
+    startClean();
 }
 
 void CrashJournal::adopt(std::unique_ptr<JournalLock> lock, JournalContents contents)

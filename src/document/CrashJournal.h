@@ -2,6 +2,7 @@
 
 #include "document/JournalFormat.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -32,8 +33,7 @@ public:
     // The editor now holds the file at path as it is on disk (after open or save; hash: the
     // SHA-1 of its bytes when known), or, without a path, a text nothing refers to (after new):
     // the journal so far goes.
-    void startClean(const std::optional<QString>& path = std::nullopt,
-                    const QByteArray& hash = {});
+    void startClean(const std::optional<QString>& path = std::nullopt, const QByteArray& hash = {});
     // A document is about to be written to path as bytes of this SHA-1. Every journal that
     // starts from the file at path notes it on disk before this returns, so that a restore can
     // start from the written file if the write replaces that file and the run ends before the
@@ -48,6 +48,15 @@ public:
     // and carries on with that journal. When that fails, the editor is emptied, the left
     // journal removed, and the PlatformError goes on.
     void restore(LeftJournal left);
+    // The same in two halves, for a base put into the editor in steps. beginRestore checks
+    // the base (failing as restore does), stops journalling and returns the file's bytes for
+    // the caller to put into the editor (without a file, it puts the text in itself);
+    // finishRestore then applies the changes and carries on with the journal. dropRestore
+    // gives up instead and leaves the journal for a later start.
+    std::optional<QByteArray> beginRestore(LeftJournal left);
+    void finishRestore();
+    void dropRestore();
+    bool isRestoring() const { return m_restoring != nullptr; }
 
     // While one lives, the editor's changes are not journalled: for a change that is followed
     // by startClean whatever happens, such as reading a file into the editor.
@@ -77,6 +86,7 @@ private:
     void writerFailing(bool failing);
     void postText();
     void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
+    void failRestore(LeftJournal& left);
 
     RichEdit& m_edit;
     const QString m_folder;
@@ -87,6 +97,8 @@ private:
     QString m_writtenName;
     std::unique_ptr<JournalLock> m_lock;
     std::unique_ptr<JournalWriter> m_writer;
+    struct Restoring;
+    std::unique_ptr<Restoring> m_restoring;
     bool m_baseIsStale = false; // changes went unjournalled: the base is the text itself
     bool m_discarded = false;
     bool m_reported = false;

@@ -47,6 +47,16 @@ bool DocumentLoader::loadsInSteps(const QString& path) const
 
 void DocumentLoader::start(const QString& path)
 {
+    begin(path, std::nullopt);
+}
+
+void DocumentLoader::start(const QString& name, const QByteArray& bytes)
+{
+    begin(name, bytes);
+}
+
+void DocumentLoader::begin(const QString& path, const std::optional<QByteArray>& bytes)
+{
     if (isLoading())
         return;
     ++m_generation;
@@ -62,8 +72,9 @@ void DocumentLoader::start(const QString& path)
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
     const int generation = m_generation;
-    m_thread.reset(QThread::create(
-        [this, path, pieceBytes, generation] { work(path, pieceBytes, generation); }));
+    m_thread.reset(QThread::create([this, path, bytes, pieceBytes, generation] {
+        work(path, bytes, pieceBytes, generation);
+    }));
     m_thread->start();
 }
 
@@ -80,11 +91,13 @@ void DocumentLoader::cancel()
 }
 
 // On the worker thread: touches nothing but the file, its own data and m_cancelled.
-void DocumentLoader::work(const QString& path, qint64 pieceBytes, int generation)
+void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, qint64 pieceBytes,
+                          int generation)
 {
     // An exception cannot cross to the GUI thread: it goes over as a piece.
     try {
-        const QByteArray bytes = readDocumentBytes(path, &m_cancelled);
+        const QByteArray bytes = given ? std::move(*given) : readDocumentBytes(path, &m_cancelled);
+        given.reset();
         if (m_cancelled)
             return;
         if (bytes.startsWith("{\\rtf")) {

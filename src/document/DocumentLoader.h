@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class QThread;
 class RichEdit;
@@ -45,11 +46,14 @@ public:
     // Bytes the worker decodes into one piece (rounded up to whole lines).
     void setPieceBytes(qint64 bytes) { m_pieceBytes = bytes; }
     bool loadsInSteps(const QString& path) const;
+    bool loadsInSteps(const QByteArray& bytes) const { return bytes.size() >= m_threshold; }
 
     bool isLoading() const { return m_thread != nullptr; }
     // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
     // final state.
     void start(const QString& path);
+    // The same for bytes already read; name is what loaded reports.
+    void start(const QString& name, const QByteArray& bytes);
     // Stops the load without an outcome. Text already replaced stays incomplete and the editor
     // stays locked, so nothing can save it; only the closing window uses this.
     void cancel();
@@ -61,7 +65,9 @@ Q_SIGNALS:
     void failed(const QString& message);
 
 private:
-    void work(const QString& path, qint64 pieceBytes, int generation);
+    void begin(const QString& path, const std::optional<QByteArray>& bytes);
+    void work(const QString& path, std::optional<QByteArray> bytes, qint64 pieceBytes,
+              int generation);
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);
     void step();

@@ -84,10 +84,20 @@ void TMainForm::createLoader()
     connect(Loader, &DocumentLoader::loaded, this,
             [this](const QString& path, qsizetype invalidBytes) {
                 LoadProgress->hide();
+                if (Journal->isRestoring()) {
+                    guarded(dialogs(), [&] {
+                        Journal->finishRestore();
+                        Core.FileName = path;
+                    });
+                    setTitle();
+                    return;
+                }
                 guarded(dialogs(), [&] { documentLoaded(path, invalidBytes); });
             });
     connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
         LoadProgress->hide();
+        if (Journal->isRestoring())
+            Journal->dropRestore();
         // Failing halfway (out of memory) leaves part of the file: never under its old name.
         if (TextEdit->loadReplacedText()) {
             TextEdit->clearText();

@@ -1,17 +1,21 @@
 #include "app/TMainForm.h"
 
 #include "document/CrashJournal.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentLoader.h"
 #include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
+#include <QProgressBar>
 
 void TMainForm::createJournal()
 {
-    Journal = new CrashJournal(*TextEdit, Folder.file(QStringLiteral("recovery/")),
-                               [this] { return Core.FileName; }, this);
+    Journal = new CrashJournal(
+        *TextEdit, Folder.file(QStringLiteral("recovery/")), [this] { return Core.FileName; },
+        this);
     // Told once, as a failing timer tick is; typing goes on.
     connect(Journal, &CrashJournal::failed, this, [this](const QString& message) {
         guarded(dialogs(), [&] { throw PlatformError(message); });
@@ -29,7 +33,17 @@ void TMainForm::offerRecovery()
         }
         const QString name = left.contents.fileName;
         guarded(dialogs(), [&] {
-            Journal->restore(std::move(left));
+            const std::optional<QByteArray> bytes = Journal->beginRestore(std::move(left));
+            // A large file goes in as an open does, in steps; the loader's end finishes.
+            if (bytes && Loader->loadsInSteps(*bytes)) {
+                LoadProgress->setValue(0);
+                LoadProgress->show();
+                Loader->start(name, *bytes);
+                return;
+            }
+            if (bytes)
+                loadDocumentBytes(*TextEdit, *bytes);
+            Journal->finishRestore();
             Core.FileName = name;
         });
         setTitle();

@@ -66,27 +66,28 @@ std::optional<QByteArray> bytesHashing(const QString& path, const QByteArray& ha
 
 } // namespace
 
-void restoreJournal(RichEdit& edit, const JournalContents& contents)
+JournalBase readJournalBase(const JournalContents& contents)
 {
-    qsizetype firstEdit = 0;
-    if (contents.fileBase) {
-        std::optional<QByteArray> bytes =
-            bytesHashing(contents.fileBase->path, contents.fileBase->hash);
-        // A write of the document replaced the file the journal started from: the changes
-        // since that write go on the file it wrote.
-        if (!bytes && contents.mark) {
-            bytes = bytesHashing(contents.mark->path, contents.mark->hash);
-            firstEdit = contents.editsBeforeMark;
-        }
-        if (!bytes)
-            throw PlatformError(
-                QStringLiteral("%1 が変更されているため、保存されていない変更を復元できません")
-                    .arg(contents.fileBase->path));
-        loadDocumentBytes(edit, *bytes);
-    } else {
-        edit.setText(contents.textBase);
+    JournalBase base;
+    if (!contents.fileBase)
+        return base;
+    base.fileBytes = bytesHashing(contents.fileBase->path, contents.fileBase->hash);
+    // A write of the document replaced the file the journal started from: the changes since
+    // that write go on the file it wrote.
+    if (!base.fileBytes && contents.mark) {
+        base.fileBytes = bytesHashing(contents.mark->path, contents.mark->hash);
+        base.firstEdit = contents.editsBeforeMark;
     }
-    for (qsizetype i = firstEdit; i < contents.edits.size(); ++i) {
+    if (!base.fileBytes)
+        throw PlatformError(
+            QStringLiteral("%1 が変更されているため、保存されていない変更を復元できません")
+                .arg(contents.fileBase->path));
+    return base;
+}
+
+void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base)
+{
+    for (qsizetype i = base.firstEdit; i < contents.edits.size(); ++i) {
         const JournalEdit& e = contents.edits[i];
         if (e.position < 0 || e.removed < 0 || e.position + e.removed > edit.length())
             throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
@@ -95,4 +96,14 @@ void restoreJournal(RichEdit& edit, const JournalContents& contents)
     }
     edit.setCaret(contents.caret);
     edit.setModified(true);
+}
+
+void restoreJournal(RichEdit& edit, const JournalContents& contents)
+{
+    const JournalBase base = readJournalBase(contents);
+    if (base.fileBytes)
+        loadDocumentBytes(edit, *base.fileBytes);
+    else
+        edit.setText(contents.textBase);
+    applyJournal(edit, contents, base);
 }

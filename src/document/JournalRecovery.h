@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RichEdit;
@@ -23,6 +24,19 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder);
 // The question asked about a left journal: its document's name and the time of its last
 // change (local time).
 QString restoreQuestion(const JournalContents& contents);
+
+// Where a restore starts: the bytes of the file the journal refers to (checked against its
+// hash) and the first change to apply on them, or no bytes when the journal holds its text.
+struct JournalBase
+{
+    std::optional<QByteArray> fileBytes;
+    qsizetype firstEdit = 0;
+};
+// Throws PlatformError when the file the journal starts from is gone or has changed since.
+JournalBase readJournalBase(const JournalContents& contents);
+// The changes from base.firstEdit on, onto the base already in edit; then the caret and the
+// modified flag. Throws PlatformError when a change does not fit the text.
+void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base);
 
 // Puts the journal's document into edit: the base, then every change, the caret, modified.
 // Throws PlatformError when the file it starts from is gone or has changed since; edit may

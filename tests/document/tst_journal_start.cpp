@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 #include "Typing.h"
 #include "document/CrashJournal.h"
+#include "document/DocumentLoader.h"
 #include "document/JournalFiles.h"
 
 #include <QAction>
@@ -53,21 +54,33 @@ void TestJournalStart::leftJournalIsOffered_data()
 {
     QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("restore");
-    QTest::newRow("untitled, restored") << false << true;
-    QTest::newRow("named, restored") << true << true;
-    QTest::newRow("untitled, declined") << false << false;
-    QTest::newRow("named, declined") << true << false;
+    QTest::addColumn<bool>("large"); // a file the loader puts in in steps, also when restored
+    QTest::newRow("untitled, restored") << false << true << false;
+    QTest::newRow("named, restored") << true << true << false;
+    QTest::newRow("untitled, declined") << false << false << false;
+    QTest::newRow("named, declined") << true << false << false;
+    QTest::newRow("named large file, restored") << true << true << true;
 }
 
 void TestJournalStart::leftJournalIsOffered()
 {
     QFETCH(bool, named);
     QFETCH(bool, restore);
+    QFETCH(bool, large);
     MainFormFixture f;
     const QString path = f.folder() + u"doc.txt"_qs;
-    writeFileBytes(path, "first line\r\nsecond line");
-    if (named)
+    QByteArray bytes = "first line\r\nsecond line";
+    while (large && bytes.size() <= DocumentLoader::DefaultThreshold)
+        bytes += "\r\n\x82\xa0\x82\xa2 a line of the large file";
+    writeFileBytes(path, bytes);
+    const auto waitForLoad = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    };
+    if (named) {
         f.form().openDocument(path);
+        QCOMPARE(f.form().Loader->isLoading(), large);
+        waitForLoad();
+    }
     f.text().setCaret(5);
     typeText(&f.text(), u"入力"_qs);
     QTest::keyClick(&f.text(), Qt::Key_Return);
@@ -92,6 +105,8 @@ void TestJournalStart::leftJournalIsOffered()
     QVERIFY2(qAbs(shown.secsTo(typedAt)) <= 2, qPrintable(when));
 
     if (restore) {
+        QCOMPARE(f.form().Loader->isLoading(), large);
+        waitForLoad();
         QCOMPARE(f.document(), text);
         QCOMPARE(f.form().Core.FileName, name);
         QCOMPARE(f.form().windowTitle(), u"Korvan - "_qs + QFileInfo(name).fileName());
@@ -104,7 +119,9 @@ void TestJournalStart::leftJournalIsOffered()
         f.dialogs().clear();
         f.dialogs().answer(Dialogs::Answer::Yes);
         f.restart();
+        waitForLoad();
         QCOMPARE(f.document(), more);
+        QVERIFY(f.text().isModified());
     } else {
         QCOMPARE(f.document(), QString());
         QCOMPARE(f.form().Core.FileName, u"Undef"_qs);
