@@ -127,7 +127,8 @@ public:
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
     void documentLoaded(const QString& path, qsizetype invalidBytes); // once it is in
     void offerRecovery();                   // document/JournalHandlers, at start
-    // The file named on the command line: opened as "読込" would, errors shown in the guard.
+    // The file named on the command line: opened as "読込" would, errors shown in the guard;
+    // not over a document restored from a journal.
     void openAtStart(const QString& path);
     void SaveButtonClick();
     void NewClick() { NewButtonClick(); }

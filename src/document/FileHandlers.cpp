@@ -30,7 +30,14 @@ void TMainForm::LoadButtonClick()
 
 void TMainForm::openAtStart(const QString& path)
 {
-    guarded(dialogs(), [&] { openDocument(QFileInfo(path).absoluteFilePath()); });
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Restored unsaved text is not replaced (and its journal not ended) by the file.
+    if (Journal->isRestoring() || (Journal->isActive() && TextEdit->isModified())) {
+        dialogs().message(
+            QStringLiteral("復元した文書を残すため、%1 は開きませんでした").arg(absolute));
+        return;
+    }
+    guarded(dialogs(), [&] { openDocument(absolute); });
 }
 
 void TMainForm::openDocument(const QString& path)

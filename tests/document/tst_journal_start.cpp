@@ -112,6 +112,13 @@ void TestJournalStart::leftJournalIsOffered()
         QCOMPARE(f.form().windowTitle(), u"Korvan - "_qs + QFileInfo(name).fileName());
         QVERIFY(f.text().isModified());
         QCOMPARE(f.text().selStart(), caret);
+        // A file named on the command line does not replace the restored text.
+        f.dialogs().clear();
+        f.form().openAtStart(path);
+        QCOMPARE(f.dialogs().requests().size(), qsizetype(1));
+        QCOMPARE(f.dialogs().requests().first().kind, u"message"_qs);
+        QVERIFY(f.dialogs().requests().first().text.contains(path));
+        QCOMPARE(f.document(), text);
         // The restored journal goes on: typing more and ending again offers all of it.
         typeText(&f.text(), u"続き"_qs);
         const QString more = f.document();
