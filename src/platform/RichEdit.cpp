@@ -156,7 +156,8 @@ void RichEdit::appendLoaded(const QString& text)
 void RichEdit::setLocked(bool locked)
 {
     const Qt::TextInteractionFlags flags =
-        locked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction;
+        locked ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+               : Qt::TextEditorInteraction;
     if (m_loading) {
         m_readOnlyBeforeLoad = locked;
         m_flagsBeforeLoad = flags;
@@ -261,8 +262,7 @@ int RichEdit::logicalLineCount() const
 }
 
 void RichEdit::forEachWrappedLine(
-    const std::function<void(const QTextBlock&, const QTextLayout&)>& f, int first,
-    int count) const
+    const std::function<void(const QTextBlock&, const QTextLayout&)>& f, int first, int count) const
 {
     const QTextDocument* doc = document();
     const QTextBlock last = doc->lastBlock();
@@ -494,14 +494,12 @@ void RichEdit::mousePressEvent(QMouseEvent* event)
 void RichEdit::setReportsEdits(bool on)
 {
     m_reportsEdits = on;
-    m_reportedBlocks = document()->blockCount();
     m_reportedLength = length();
 }
 
 void RichEdit::reportEdit(int position, int, int added)
 {
     const QTextDocument* doc = document();
-    m_reportedBlocks = doc->blockCount();
     if (!m_reportsEdits || m_loading) {
         m_reportedLength = length();
         return;

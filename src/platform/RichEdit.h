@@ -193,6 +193,5 @@ private:
     mutable int m_lineStamp = 0;
     int m_lastScroll = 0;
     bool m_reportsEdits = false;
-    int m_reportedBlocks = 1;
     qsizetype m_reportedLength = 0; // the length the last report left
 };

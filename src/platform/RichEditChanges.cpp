@@ -16,16 +16,43 @@
 void RichEdit::replaceEach(const QList<qsizetype>& documentPositions, qsizetype length,
                            const QString& replacement)
 {
+    // The edit block makes Qt report one change from the first match to the last: a few
+    // matches far apart would be reported as most of the document. Each is reported itself.
+    const bool reporting = m_reportsEdits;
+    const bool report = reporting && !m_loading;
+    struct Edit
+    {
+        qsizetype position;
+        qsizetype removed;
+        QString inserted;
+    };
+    std::vector<Edit> edits;
+    m_reportsEdits = false;
     QTextCursor c(document());
     withoutUndo([&] {
         c.beginEditBlock();
         for (const qsizetype position : documentPositions) {
             c.setPosition(int(position));
             c.setPosition(int(position + length), QTextCursor::KeepAnchor);
+            const qsizetype before = this->length();
             c.insertText(replacement);
+            if (report) {
+                QTextCursor added(document());
+                added.setPosition(int(position));
+                added.setPosition(c.position(), QTextCursor::KeepAnchor);
+                QString inserted = added.selectedText();
+                inserted.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+                edits.push_back({toEditorPosition(int(position)),
+                                 before - this->length() + inserted.size(), std::move(inserted)});
+            }
         }
         c.endEditBlock();
     });
+    m_reportsEdits = reporting;
+    m_reportedLength = this->length();
+    for (const Edit& e : edits)
+        if (e.removed > 0 || !e.inserted.isEmpty())
+            Q_EMIT edited(e.position, e.removed, e.inserted);
     setModified(true);
 }
 
@@ -151,8 +178,8 @@ bool RichEdit::rewriteSelection(const std::function<QString(QStringView)>& conve
                 continue;
             if (!runs.empty() && f.charFormat() != runs.front().format)
                 oneFormat = false;
-            runs.push_back({from, to - from, f.text().mid(from - f.position(), to - from),
-                            f.charFormat()});
+            runs.push_back(
+                {from, to - from, f.text().mid(from - f.position(), to - from), f.charFormat()});
         }
     }
     // A plain document goes in one piece: a piece a line would be as many edits.

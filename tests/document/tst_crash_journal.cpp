@@ -42,9 +42,9 @@ namespace {
 int randomChange(RichEdit& edit, QRandomGenerator& rng)
 {
     const auto randomPosition = [&] { return qsizetype(rng.bounded(int(edit.length() + 1))); };
-    static const QStringList texts = {u"a"_qs, u"かな"_qs, u"x\r\ny"_qs, u"\r\n"_qs, QString(),
-                                      u"長い行の途中に入る文"_qs};
-    const int kind = int(rng.bounded(12));
+    static const QStringList texts = {u"a"_qs,    u"かな"_qs, u"x\r\ny"_qs,
+                                      u"\r\n"_qs, QString(),  u"長い行の途中に入る文"_qs};
+    const int kind = int(rng.bounded(13));
     switch (kind) {
     case 0:
     case 1:
@@ -89,6 +89,20 @@ int randomChange(RichEdit& edit, QRandomGenerator& rng)
     case 10:
         edit.setCaret(rng.bounded(3) == 0 ? edit.length() : randomPosition());
         break;
+    case 11: {
+        // Replace-all's way: a few ranges far apart in one edit block, left to right.
+        const int characters = edit.document()->characterCount() - 1;
+        const int length = int(rng.bounded(3));
+        const QString replacement = texts[rng.bounded(int(texts.size()))];
+        const int shift = int(replacement.size() - replacement.count(u'\n')) - length;
+        QList<qsizetype> positions;
+        for (int at = int(rng.bounded(4)); at + length <= characters && positions.size() < 4;
+             at += length + 1 + int(rng.bounded(std::max(1, characters / 3))))
+            positions.append(at + positions.size() * shift);
+        if (!positions.isEmpty())
+            edit.replaceEach(positions, length, replacement);
+        break;
+    }
     default:
         if (rng.bounded(10) == 0)
             edit.setText(rng.bounded(2) ? u"new text\r\nof two lines"_qs : QString());
@@ -133,18 +147,25 @@ void TestCrashJournal::everyChangeIsReported()
     edit.setReportsEdits(true);
     QString shadow = edit.text();
     bool fits = true;
+    qsizetype reported = 0;
     connect(&edit, &RichEdit::edited, &edit,
             [&](qsizetype position, qsizetype removed, const QString& inserted) {
                 fits = fits && applyJournalEdit(shadow, {position, removed, inserted});
+                reported += inserted.size();
             });
     QRandomGenerator rng(11);
     for (int step = 0; step < 1500; ++step) {
         const QString before = edit.text();
+        reported = 0;
         const int kind = randomChange(edit, rng);
-        const QString where = u"step %1, change of kind %2 on \"%3\""_qs.arg(step).arg(kind).arg(before);
+        const QString where =
+            u"step %1, change of kind %2 on \"%3\""_qs.arg(step).arg(kind).arg(before);
         QVERIFY2(fits, qPrintable(where));
+        // Ranges far apart are reported each alone, not as the stretch between them.
+        if (kind == 11)
+            QVERIFY2(reported <= 4 * 10, qPrintable(where));
         QVERIFY2(shadow == edit.text(), qPrintable(where + u" gave \""_qs + edit.text() +
-                                                  u"\", reported \""_qs + shadow + u'"'));
+                                                   u"\", reported \""_qs + shadow + u'"'));
     }
 }
 
@@ -166,7 +187,8 @@ void TestCrashJournal::leftJournalRestoresTheDocument()
     writeFileBytes(path, "first line\r\n\x82\xa0\x82\xa2\r\nlast");
     QString name = u"Undef"_qs;
     RichEdit edit;
-    auto* journal = new CrashJournal(edit, recovery(), [&] { return name; }, &edit);
+    auto* journal = new CrashJournal(
+        edit, recovery(), [&] { return name; }, &edit);
     if (start != u"empty") {
         loadDocumentFile(edit, path);
         name = path;
@@ -214,7 +236,8 @@ void TestCrashJournal::writeOverTheBaseKeepsTheJournalUsable()
     const QString path = file(u"doc.txt"_qs);
     writeFileBytes(path, "original\r\ntext");
     RichEdit edit;
-    auto* journal = new CrashJournal(edit, recovery(), [&] { return path; }, &edit);
+    auto* journal = new CrashJournal(
+        edit, recovery(), [&] { return path; }, &edit);
     loadDocumentFile(edit, path);
     journal->startClean(path);
     QTest::keyClicks(&edit, "typed ");
@@ -233,7 +256,8 @@ void TestCrashJournal::changedBaseFileIsReported()
     writeFileBytes(path, "original");
     {
         RichEdit edit;
-        auto* journal = new CrashJournal(edit, recovery(), [&] { return path; }, &edit);
+        auto* journal = new CrashJournal(
+            edit, recovery(), [&] { return path; }, &edit);
         loadDocumentFile(edit, path);
         journal->startClean(path);
         QTest::keyClicks(&edit, "typed");
@@ -256,9 +280,10 @@ void TestCrashJournal::runningInstancesKeepTheirJournals()
 {
     auto first = std::make_unique<RichEdit>();
     auto second = std::make_unique<RichEdit>();
-    new CrashJournal(*first, recovery(), [] { return u"Undef"_qs; }, first.get());
-    auto* secondJournal =
-        new CrashJournal(*second, recovery(), [] { return u"/x/second.txt"_qs; }, second.get());
+    new CrashJournal(
+        *first, recovery(), [] { return u"Undef"_qs; }, first.get());
+    auto* secondJournal = new CrashJournal(
+        *second, recovery(), [] { return u"/x/second.txt"_qs; }, second.get());
     QTest::keyClicks(first.get(), "first instance");
     QTest::keyClicks(second.get(), "second instance");
     secondJournal->waitUntilWritten();
@@ -275,7 +300,8 @@ void TestCrashJournal::runningInstancesKeepTheirJournals()
 void TestCrashJournal::cleanStatesRemoveTheJournal()
 {
     RichEdit edit;
-    auto* journal = new CrashJournal(edit, recovery(), [] { return u"Undef"_qs; }, &edit);
+    auto* journal = new CrashJournal(
+        edit, recovery(), [] { return u"Undef"_qs; }, &edit);
     QVERIFY(!QFileInfo::exists(recovery()));
     QTest::keyClicks(&edit, "abc");
     journal->waitUntilWritten();
