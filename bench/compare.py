@@ -109,6 +109,42 @@ def iconv_roundtrip(path):
         return (cpu1 + cpu2) * 1000 if s1 == 0 and s2 == 0 else None
 
 
+def plain_name(name):
+    return name.split(" (target")[0]
+
+
+def peer_label(cell):
+    """A peer cell without its figure: "vim -es 1337 ms" -> "vim -es"."""
+    words = cell.split(" ") if cell else []
+    if words and words[-1] == "n/a":
+        words = words[:-1]
+    elif len(words) >= 2 and words[-1] in ("ms", "MB"):
+        words = words[:-2]
+    return " ".join(words)
+
+
+def committed_20mb():
+    """The 20 MB column of the table in bench/RESULTS.md as committed, by operation and peer."""
+    figures = {}
+    try:
+        with open(os.path.join(ROOT, "bench", "RESULTS.md")) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return figures
+    header = None
+    for line in lines:
+        if not line.startswith("| "):
+            continue
+        cells = [c.strip() for c in line.strip("|").split("|")]
+        if cells[0] == "operation":
+            header = cells
+            continue
+        if header and "20 MB" in header and "peer (20 MB)" in header:
+            figures[(plain_name(cells[0]), peer_label(cells[header.index("peer (20 MB)")]))] = \
+                cells[header.index("20 MB")]
+    return figures
+
+
 def fmt(v, unit="ms"):
     if v is None:
         return "n/a"
@@ -163,12 +199,14 @@ def main():
                                                        REPLACEMENT)
 
     rows = []
+    before = committed_20mb()
 
     def row(name, figure, target=None, peer=None, peer_name="", unit="ms"):
         a, b = ours[2].get(figure), ours[20].get(figure)
         c = ours[50].get(figure)
         p = peer(20) if peer else None
-        rows.append([name, fmt(a, unit), fmt(b, unit), fmt(c, unit), fmt(target) if target else "",
+        rows.append([name, fmt(a, unit), fmt(b, unit), fmt(c, unit),
+                     before.get((plain_name(name), peer_name), ""), fmt(target, unit) if target else "",
                      ratio(b, target) if target else "", f"{peer_name} {fmt(p)}" if peer else "",
                      ratio(b, p) if peer else "", ratio(b, a)])
 
@@ -184,7 +222,10 @@ def main():
     row("save", "save", 300, lambda mb: peers[mb]["iconv"], "iconv decode+encode")
     row("count_all_words", "count_all_words", 100)
     row("count_all_lines, wrap off", "count_all_lines_wrap_off")
-    row("count_all_lines, wrap on", "count_all_lines_wrap_on")
+    open_20 = ours[20].get("open_to_first_paint")
+    row("count_all_lines, wrap on (target 1.3 × open)", "count_all_lines_wrap_on",
+        1.3 * open_20 if open_20 else None)
+    row("count_all_lines, wrap on, after an edit", "count_all_lines_wrap_on_after_edit", 50)
     row("count_word (frequent の)", "count_word_frequent", 100)
     row("forward search to last match", "forward_search_last", 50)
     row(f"replace-all {SEARCH}→{REPLACEMENT}", "replace_all", 2000)
@@ -198,7 +239,8 @@ def main():
     row("alignment of whole document", "alignment_center")
     row("typing at end, median", "typing_end_wrap_off_median")
     row("typing at end, p95", "typing_end_wrap_off_p95", 16)
-    row("peak memory VmHWM", "vm_hwm_end", unit="MB")
+    size_20 = os.path.getsize(os.path.join(CORPUS, "prose_20MB.txt")) / 1048576
+    row("peak memory VmHWM (target 8 × the file)", "vm_hwm_end", 8 * size_20, unit="MB")
     row("steady memory VmRSS after open", "vm_rss_after_open", unit="MB")
     row("VmRSS after all of the above", "vm_rss_end", unit="MB")
     for mb in SIZES:
@@ -208,7 +250,8 @@ def main():
     row("open+replace-all+save", "open_replace_save", None, lambda mb: peers[mb]["vim"],
         "vim -es")
 
-    header = ["operation", "2 MB", "20 MB", "50 MB", "target (20 MB)", "20 MB / target",
+    header = ["operation", "2 MB", "20 MB", "50 MB", "20 MB, last committed", "target (20 MB)",
+              "20 MB / target",
               "peer (20 MB)", "20 MB / peer", "growth 2→20 MB"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(r) + " |" for r in rows]
