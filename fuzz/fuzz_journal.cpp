@@ -1,11 +1,40 @@
 #include "FuzzCheck.h"
+#include "document/JournalEdits.h"
 #include "document/JournalFormat.h"
 
 #include <cstdint>
 
+namespace {
+
+// The text the first count edits make of a base long enough for all of them, so each is in
+// range however the edits are grouped.
+QString applied(const QList<JournalEdit>& edits, qsizetype count, qsizetype length)
+{
+    QString text(length, QChar(u'a'));
+    for (qsizetype i = 0; i < length; ++i)
+        text[i] = QChar(char16_t(u'a' + i % 26));
+    for (qsizetype i = 0; i < count; ++i)
+        FUZZ_CHECK(applyJournalEdit(text, edits[i]));
+    return text;
+}
+
+// That length, or -1 when it would be too large to try.
+qsizetype baseLength(const QList<JournalEdit>& edits)
+{
+    qsizetype length = 1;
+    for (const JournalEdit& e : edits) {
+        if (e.position < 0 || e.removed < 0 || e.position > (1 << 16) || e.removed > (1 << 16))
+            return -1;
+        length += e.position + e.removed;
+    }
+    return length;
+}
+
+} // namespace
+
 // The records of a crash journal (the header is put in front): whatever they hold, reading
 // stops at the first record that is not whole, and what was read written out compacted reads
-// back the same.
+// back as the same document.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes =
@@ -15,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(c->wholeBytes <= bytes.size());
     FUZZ_CHECK(c->tornTail == (c->wholeBytes < bytes.size()));
     // A cut inside the whole records reads as no more than was before the cut.
-    const std::optional<JournalContents> cut = journal::read(QByteArrayView(bytes).first(c->wholeBytes));
+    const std::optional<JournalContents> cut =
+        journal::read(QByteArrayView(bytes).first(c->wholeBytes));
     FUZZ_CHECK(cut && !cut->tornTail && cut->wholeBytes == c->wholeBytes);
     if (!c->hasBase)
         return 0;
@@ -25,9 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(again->fileName == c->fileName);
     FUZZ_CHECK(again->fileBase == c->fileBase);
     FUZZ_CHECK(again->textBase == c->textBase);
-    FUZZ_CHECK(again->edits == c->edits);
     FUZZ_CHECK(again->mark == c->mark);
-    FUZZ_CHECK(again->editsBeforeMark == c->editsBeforeMark);
     FUZZ_CHECK(again->caret == c->caret);
+    // Compaction may fold edits that a mark kept apart when it was not the last mark, so the
+    // edits are compared by what they make: the whole text, and the text at the mark.
+    const qsizetype length = baseLength(c->edits);
+    if (length < 0 || length > (1 << 20))
+        return 0;
+    FUZZ_CHECK(applied(again->edits, again->edits.size(), length) ==
+               applied(c->edits, c->edits.size(), length));
+    FUZZ_CHECK(applied(again->edits, again->editsBeforeMark, length) ==
+               applied(c->edits, c->editsBeforeMark, length));
     return 0;
 }
