@@ -4,7 +4,7 @@
 #        scripts/fuzz.sh --campaign [SECONDS] [TARGET...]
 # A short run puts new inputs in a scratch corpus; the seeds in fuzz/corpus/ stay as they are.
 # A campaign (default an hour per target) grows the corpus, then merges what it found into
-# fuzz/corpus/<target>/ minimised (only inputs that add coverage), and reports executions,
+# fuzz/corpus/<target>/ (only inputs that add coverage), and reports executions,
 # coverage (edges) and features for each target; a log per target stays in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,13 +38,10 @@ for t in "${targets[@]}"; do
         if $campaign; then
             cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || true)
             ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || true)
-            # Seeds and found inputs together, minimised, become the kept corpus.
-            merged="$scratch/$t.merged"
-            mkdir -p "$merged"
-            "$fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=4096 "$merged" \
-                "fuzz/corpus/$t" "$scratch/$t" >>"$log" 2>&1
-            rm -rf "fuzz/corpus/$t"
-            mv "$merged" "fuzz/corpus/$t"
+            # Found inputs that add coverage join the kept corpus; the seeds stay as they are
+            # (a merge into a fresh folder would cut the long ones to the length limit).
+            "$fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=4096 "fuzz/corpus/$t" \
+                "$scratch/$t" >>"$log" 2>&1
             files=$(find "fuzz/corpus/$t" -type f | wc -l)
             echo "fuzz_$t: ${execs:-?} runs in ${seconds} s, cov ${cov:-?} edges, ft ${ft:-?}," \
                 "corpus kept: $files files, no finding"
