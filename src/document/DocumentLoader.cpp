@@ -45,17 +45,7 @@ bool DocumentLoader::loadsInSteps(const QString& path) const
     return info.isFile() && info.size() >= m_threshold;
 }
 
-void DocumentLoader::start(const QString& path)
-{
-    begin(path, std::nullopt);
-}
-
-void DocumentLoader::start(const QString& name, const QByteArray& bytes)
-{
-    begin(name, bytes);
-}
-
-void DocumentLoader::begin(const QString& path, const std::optional<QByteArray>& bytes)
+void DocumentLoader::start(const QString& path, std::optional<QByteArray> bytes)
 {
     if (isLoading())
         return;
@@ -72,7 +62,7 @@ void DocumentLoader::begin(const QString& path, const std::optional<QByteArray>&
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
     const int generation = m_generation;
-    m_thread.reset(QThread::create([this, path, bytes, pieceBytes, generation] {
+    m_thread.reset(QThread::create([this, path, bytes = std::move(bytes), pieceBytes, generation] {
         work(path, bytes, pieceBytes, generation);
     }));
     m_thread->start();

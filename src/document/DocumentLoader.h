@@ -50,10 +50,9 @@ public:
 
     bool isLoading() const { return m_thread != nullptr; }
     // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
-    // final state.
-    void start(const QString& path);
-    // The same for bytes already read; name is what loaded reports.
-    void start(const QString& name, const QByteArray& bytes);
+    // final state. Given bytes already read, those load instead and path is only the name
+    // loaded reports.
+    void start(const QString& path, std::optional<QByteArray> bytes = std::nullopt);
     // Stops the load without an outcome. Text already replaced stays incomplete and the editor
     // stays locked, so nothing can save it; only the closing window uses this.
     void cancel();
@@ -65,7 +64,6 @@ Q_SIGNALS:
     void failed(const QString& message);
 
 private:
-    void begin(const QString& path, const std::optional<QByteArray>& bytes);
     void work(const QString& path, std::optional<QByteArray> bytes, qint64 pieceBytes,
               int generation);
     void send(int generation, DocumentPiece piece);

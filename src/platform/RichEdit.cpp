@@ -497,6 +497,16 @@ void RichEdit::setReportsEdits(bool on)
     m_reportedLength = length();
 }
 
+QString RichEdit::documentText(int from, int to) const
+{
+    QTextCursor c(const_cast<QTextDocument*>(document()));
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = c.selectedText();
+    text.replace(QChar::ParagraphSeparator, kBreak);
+    return text;
+}
+
 void RichEdit::reportEdit(int position, int, int added)
 {
     const QTextDocument* doc = document();
@@ -508,14 +518,7 @@ void RichEdit::reportEdit(int position, int, int added)
     // the new closing separator, and a change reaching the end counts that separator. The
     // new text is the added range within the text; what went follows from the lengths.
     added = std::min(added, doc->characterCount() - 1 - position);
-    QString inserted;
-    if (added > 0) {
-        QTextCursor c(const_cast<QTextDocument*>(doc));
-        c.setPosition(position);
-        c.setPosition(position + added, QTextCursor::KeepAnchor);
-        inserted = c.selectedText();
-        inserted.replace(QChar::ParagraphSeparator, kBreak);
-    }
+    const QString inserted = added > 0 ? documentText(position, position + added) : QString();
     const qsizetype now = length();
     const qsizetype gone = m_reportedLength - now + inserted.size();
     m_reportedLength = now;

@@ -173,6 +173,9 @@ private:
                             int first = 0, int count = -1) const;
     void applyWrap();
     void reportEdit(int position, int removed, int added);
+    // The text between two QTextDocument positions, read from the document (not the cached
+    // text, which an edit in progress has left behind), breaks as CR LF.
+    QString documentText(int from, int to) const;
     void releaseLayoutsSoon() { m_releaseLayouts.start(); }
 
     mutable QString m_text;

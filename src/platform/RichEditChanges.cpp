@@ -37,11 +37,7 @@ void RichEdit::replaceEach(const QList<qsizetype>& documentPositions, qsizetype 
             const qsizetype before = this->length();
             c.insertText(replacement);
             if (report) {
-                QTextCursor added(document());
-                added.setPosition(int(position));
-                added.setPosition(c.position(), QTextCursor::KeepAnchor);
-                QString inserted = added.selectedText();
-                inserted.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+                QString inserted = documentText(int(position), c.position());
                 edits.push_back({toEditorPosition(int(position)),
                                  before - this->length() + inserted.size(), std::move(inserted)});
             }

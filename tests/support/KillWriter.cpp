@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore
     int report[2];
     if (pipe(report) != 0)
         return k;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(report[0]);
@@ -32,6 +35,10 @@ Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore
         return k;
     }
     if (child == 0) {
+        // A test stopped by its watchdog must not leave a writer running into its folder.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(3);
         close(report[0]);
         // An exception must not end the child by a signal of its own: that would pass as the kill.
         try {
@@ -66,7 +73,8 @@ Kill killWriterAtRandom(const std::function<void(int)>& write, int startedBefore
         usleep(useconds_t(QRandomGenerator::global()->bounded(withinUs)));
     kill(child, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     // The rest of what the child said before it died.
     char buffer[256];
     for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
