@@ -1,16 +1,11 @@
 // Speed of the commands that walk the whole document; one figure per line: name value unit.
 #include "BenchSupport.h"
-#include "command/CommandContext.h"
-#include "document/DocumentGuard.h"
-#include "command/CommandInterpreter.h"
+#include "CommandFixture.h"
 #include "command/WordCount.h"
 #include "platform/Cp932.h"
-#include "platform/RichEdit.h"
-#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -51,23 +46,9 @@ int main(int argc, char** argv)
           "ms");
 
     // The whole command as Enter runs it: snapshot of the document, count, output.
-    RichEdit textEdit;
-    RichEdit commandEdit;
-    textEdit.setText(text);
-    QTimer saveTimer;
-    QTimer backupTimer;
-    ScriptedDialogs dialogs;
-    const ProgramFolder folder{QStringLiteral("/tmp/")};
-    EditorState state;
-    DialogMemory memory;
-    DocumentGuard guard(textEdit);
-    const EditorContext editor{state,       state.core, textEdit, commandEdit, saveTimer,
-                               backupTimer, folder,     dialogs,  memory,      guard};
-    const auto runCommand = [&] {
-        commandEdit.setText(QStringLiteral("count_word=猫>>"));
-        CommandContext context(editor);
-        CommandInterpreter(context);
-    };
+    CommandFixture editor;
+    editor.text().setText(text);
+    const auto runCommand = [&] { editor.run(QStringLiteral("count_word=猫>>")); };
     // The first run takes the document's text snapshot, as after every edit; later runs reuse it.
     print("count_word_command_20MB_after_edit", bestMs(1, runCommand), "ms");
     print("count_word_command_20MB_repeated", bestMs(5, runCommand), "ms");

@@ -2,19 +2,15 @@
 // encoding detection of a file being opened, first as functions (CPU time of this thread,
 // best of five runs), then as commands on the editor (wall time). Prints `name value unit`.
 #include "BenchSupport.h"
-#include "command/CommandContext.h"
-#include "command/CommandInterpreter.h"
+#include "CommandFixture.h"
 #include "core/Cp932Audit.h"
 #include "core/WidthConversion.h"
 #include "core/WriterCounts.h"
 #include "document/EncodingDetection.h"
-#include "document/DocumentGuard.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
-#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QStringEncoder>
 
 namespace {
@@ -84,24 +80,9 @@ int main(int argc, char* argv[])
                      bestCpuMs([&] { g_sink = qsizetype(detectForeignEncoding(euc)); }), "ms");
 
     // The commands as Enter runs them on the editor's document: snapshot, work, output.
-    RichEdit textEdit;
-    RichEdit commandEdit;
-    QTimer saveTimer;
-    QTimer backupTimer;
-    ScriptedDialogs dialogs;
-    const ProgramFolder folder{QStringLiteral("/tmp/")};
-    EditorState state;
-    DialogMemory memory;
-    DocumentGuard guard(textEdit);
-    const EditorContext editor{state,       state.core, textEdit, commandEdit, saveTimer,
-                               backupTimer, folder,     dialogs,  memory,      guard};
-    const auto command = [&](const QString& text) {
-        return [&editor, &commandEdit, text] {
-            commandEdit.setText(text);
-            CommandContext context(editor);
-            CommandInterpreter(context);
-        };
-    };
+    CommandFixture editor;
+    RichEdit& textEdit = editor.text();
+    const auto command = [&](const QString& text) { return [&editor, text] { editor.run(text); }; };
     textEdit.setText(text);
     bench::print("check_sjis_command_20MB", bench::bestMs(3, command(u"check_sjis>>"_qs)), "ms");
     bench::print("count_chars_command_20MB", bench::bestMs(3, command(u"count_chars>>"_qs)), "ms");
