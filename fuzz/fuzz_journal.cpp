@@ -10,7 +10,7 @@ namespace {
 // range however the edits are grouped.
 QString applied(const QList<JournalEdit>& edits, qsizetype count, qsizetype length)
 {
-    QString text(length, QChar(u'a'));
+    QString text(length, Qt::Uninitialized);
     for (qsizetype i = 0; i < length; ++i)
         text[i] = QChar(char16_t(u'a' + i % 26));
     for (qsizetype i = 0; i < count; ++i)
