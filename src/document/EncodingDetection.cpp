@@ -1,5 +1,6 @@
 #include "document/EncodingDetection.h"
 
+#include "document/EncodingEvidence.h"
 #include "platform/Cp932.h"
 
 #include <QStringDecoder>
@@ -117,12 +118,48 @@ bool isSevenBitWithJisEscapes(QByteArrayView bytes)
         const quint8 b = quint8(bytes[i]);
         if (b >= 0x80)
             return false;
-        // ESC $ B or ESC $ @: into JIS X 0208.
-        if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '$' &&
-            (bytes[i + 2] == 'B' || bytes[i + 2] == '@'))
+        // ESC $ B or ESC $ @: into JIS X 0208; ESC ( I: into half-width katakana.
+        if (b == 0x1B && i + 2 < bytes.size() &&
+            ((bytes[i + 1] == '$' && (bytes[i + 2] == 'B' || bytes[i + 2] == '@')) ||
+             (bytes[i + 1] == '(' && bytes[i + 2] == 'I')))
             escapes = true;
     }
     return escapes;
+}
+
+// glibc's ISO-2022-JP has no half-width katakana (ESC ( I): those stretches are read here, the
+// rest by iconv. Every stretch after one starts with its own escape, so none needs the state
+// the one before left.
+std::optional<QString> decodeIso2022Jp(QByteArrayView bytes)
+{
+    static const QByteArrayView kKatakana("\x1B(I");
+    QString out;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype kana = bytes.indexOf(kKatakana, from);
+        const qsizetype plainEnd = kana < 0 ? bytes.size() : kana;
+        if (plainEnd > from) {
+            const std::optional<QString> plain =
+                Iconv("ISO-2022-JP").decode(bytes.sliced(from, plainEnd - from));
+            if (!plain)
+                return std::nullopt;
+            out += *plain;
+        }
+        if (kana < 0)
+            break;
+        qsizetype i = kana + kKatakana.size();
+        for (; i < bytes.size() && bytes[i] != '\x1B'; ++i) {
+            const quint8 b = quint8(bytes[i]);
+            if (b == '\r' || b == '\n')
+                out += QChar(char16_t(b)); // a line break ends no shift, but is no katakana
+            else if (b >= 0x21 && b <= 0x5F)
+                out += QChar(char16_t(0xFF61 + (b - 0x21)));
+            else
+                return std::nullopt;
+        }
+        from = i;
+    }
+    return out;
 }
 
 // Only the bytes EUC-JP uses: a quick way out before the full decode.
@@ -204,19 +241,22 @@ ForeignEncoding detectForeignEncoding(QByteArrayView bytes)
     // RTF has its own way of naming its characters.
     if (bytes.startsWith("{\\rtf"))
         return ForeignEncoding::None;
+    using namespace EncodingEvidence;
+    // Bytes that read cleanly both ways go by which reading looks like a Japanese writer's text.
+    const auto beatsCp932 = [&](qint64 (*cost)(QByteArrayView)) {
+        return Cp932::firstInvalidByte(bytes) >= 0 || cp932Cost(bytes) - cost(bytes) >= Margin;
+    };
     switch (checkUtf8(bytes)) {
     case Utf8::MultiByte:
-        return ForeignEncoding::Utf8;
+        return beatsCp932(utf8Cost) ? ForeignEncoding::Utf8 : ForeignEncoding::None;
     case Utf8::Ascii:
-        if (isSevenBitWithJisEscapes(bytes) &&
-            Iconv("ISO-2022-JP").decode(bytes).has_value())
+        if (isSevenBitWithJisEscapes(bytes) && decodeIso2022Jp(bytes).has_value())
             return ForeignEncoding::Iso2022Jp;
         return ForeignEncoding::None;
     case Utf8::Invalid:
         break;
     }
-    if (looksLikeEucJp(bytes) && Cp932::firstInvalidByte(bytes) >= 0 &&
-        Iconv(kEucJp).decode(bytes).has_value())
+    if (looksLikeEucJp(bytes) && beatsCp932(eucJpCost) && Iconv(kEucJp).decode(bytes).has_value())
         return ForeignEncoding::EucJp;
     return ForeignEncoding::None;
 }
@@ -264,7 +304,7 @@ std::optional<QString> decodeForeign(ForeignEncoding encoding, QByteArrayView by
         text = Iconv(kEucJp).decode(bytes);
         break;
     case ForeignEncoding::Iso2022Jp:
-        text = Iconv("ISO-2022-JP").decode(bytes);
+        text = decodeIso2022Jp(bytes);
         break;
     case ForeignEncoding::None:
         break;

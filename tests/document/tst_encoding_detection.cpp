@@ -1,6 +1,8 @@
 #include "document/EncodingDetection.h"
 #include "platform/Cp932.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void decode();
     void names();
     void cp932TextIsNeverAskedAbout();
+    void samplesAreJudgedAsTheirFolderSays_data();
+    void samplesAreJudgedAsTheirFolderSays();
     void startRulesOutOnlyWhatTheWholeWould();
 };
 
@@ -74,9 +78,30 @@ void TestEncodingDetection::detect_data()
         << QByteArray("\x1B$B\x29\x21\x1B(B") << E::None;
     QTest::newRow("escape sequences with 8-bit bytes") << (kJisHello + "\xA4") << E::None;
     QTest::newRow("EUC-JP that is not CP932") << kEucNihongo << E::EucJp;
-    QTest::newRow("EUC-JP that happens to be CP932 kana")
-        << QByteArray("\xA4\xA2\xA4\xA4") << E::None;
+    // あい: as CP932 four half-width punctuation marks, ､｢､､.
+    QTest::newRow("EUC-JP that happens to be CP932 half-width")
+        << QByteArray("\xA4\xA2\xA4\xA4") << E::EucJp;
+    QTest::newRow("one EUC-JP kana is too little to go by") << QByteArray("\xA4\xA2") << E::None;
     QTest::newRow("neither CP932 nor EUC-JP") << QByteArray("\x80\x80") << E::None;
+    // Half-width katakana that happens to be valid UTF-8 (а α, ʰ, ...) is still CP932.
+    QTest::newRow("half-width katakana that is valid UTF-8")
+        << QByteArray("\xD0\xB0\x20\xCE\xB1") << E::None;
+    QTest::newRow("half-width words that are valid UTF-8")
+        << cp932(u"ﾐｰﾊｰ ﾚｲﾔｰ ﾒｲﾗｰ\r\nﾏｲﾅｰ ﾄｰﾅｰ ﾄｰﾅｰ ﾄｰﾅｰ\r\n"_qs) << E::None;
+    QTest::newRow("UTF-8 kanji that are also CP932 bytes") << utf8(u"日本"_qs) << E::Utf8;
+    QTest::newRow("UTF-8 European text") << utf8(u"Größe, naïve, déjà vu"_qs) << E::Utf8;
+    QTest::newRow("one accented letter is too little to go by")
+        << utf8(u"25°C"_qs) << E::None;
+    QTest::newRow("ISO-2022-JP half-width katakana") << QByteArray("\x1B(I1234\x1B(B")
+                                                     << E::Iso2022Jp;
+    QTest::newRow("ISO-2022-JP kana of both widths")
+        << (kJisHello + "\x1B(I:]FAJ\x1B(B") << E::Iso2022Jp;
+    QTest::newRow("EUC-JP hiragana only") << QByteArray("\xA4\xA2\xA4\xEA\xA4\xAC\xA4\xC8")
+                                          << E::EucJp;
+    QTest::newRow("EUC-JP katakana only") << QByteArray("\xA5\xC6\xA5\xB9\xA5\xC8")
+                                          << E::EucJp;
+    QTest::newRow("half-width katakana that reads as EUC-JP kanji")
+        << cp932(u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"_qs) << E::None;
     QTest::newRow("RTF is left to its reader")
         << (QByteArray("{\\rtf1 ") + utf8(u"猫"_qs) + "}") << E::None;
 }
@@ -105,6 +130,9 @@ void TestEncodingDetection::decode_data()
                               << u"猫"_qs;
     QTest::newRow("EUC-JP") << E::EucJp << (kEucNihongo + "\r\n\x8E\xB1") << u"日本語\nｱ"_qs;
     QTest::newRow("ISO-2022-JP") << E::Iso2022Jp << (kJisHello + "!") << u"こんにちは!"_qs;
+    QTest::newRow("ISO-2022-JP with half-width katakana")
+        << E::Iso2022Jp << (kJisHello + "\x1B(I:]FAJ\r\n\x1B(B!\x1B$B$3\x1B(B")
+        << u"こんにちはｺﾝﾆﾁﾊ\n!こ"_qs;
 }
 
 void TestEncodingDetection::decode()
@@ -145,6 +173,44 @@ void TestEncodingDetection::cp932TextIsNeverAskedAbout()
         if (detectForeignEncoding(bytes) != ForeignEncoding::None)
             QFAIL(qPrintable(u"asked about: "_qs + text));
     }
+}
+
+// Files from outside the project, and short ones written for the hard cases: CP932 is never
+// asked about, the others always are, in their own encoding (named in the file's name).
+void TestEncodingDetection::samplesAreJudgedAsTheirFolderSays_data()
+{
+    using E = ForeignEncoding;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ForeignEncoding>("expected");
+    const QDir samples(QStringLiteral(KORVAN_SOURCE_DIR "/tests/document/encoding-samples"));
+    const QStringList cp932Files = QDir(samples.filePath(u"cp932"_qs)).entryList(QDir::Files);
+    const QStringList foreignFiles = QDir(samples.filePath(u"foreign"_qs)).entryList(QDir::Files);
+    QVERIFY(!cp932Files.isEmpty() && !foreignFiles.isEmpty());
+    for (const QString& name : cp932Files)
+        QTest::newRow(qPrintable(u"cp932/"_qs + name)) << samples.filePath(u"cp932/"_qs + name)
+                                                       << E::None;
+    for (const QString& name : foreignFiles) {
+        const E expected = name.contains(u"utf-16"_qs)         ? E::Utf16LE
+                           : name.contains(u"utf-8"_qs)        ? E::Utf8
+                           : name.contains(u"euc-jp"_qs)       ? E::EucJp
+                           : name.contains(u"iso-2022-jp"_qs)  ? E::Iso2022Jp
+                                                               : E::None;
+        QVERIFY2(expected != E::None, qPrintable(name));
+        QTest::newRow(qPrintable(u"foreign/"_qs + name))
+            << samples.filePath(u"foreign/"_qs + name) << expected;
+    }
+}
+
+void TestEncodingDetection::samplesAreJudgedAsTheirFolderSays()
+{
+    QFETCH(QString, path);
+    QFETCH(ForeignEncoding, expected);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(detectForeignEncoding(bytes), expected);
+    if (expected != ForeignEncoding::None)
+        QVERIFY(decodeForeign(expected, bytes).has_value());
 }
 
 // A large file is judged by its start when that is enough: CP932 Japanese is, the others
