@@ -161,7 +161,10 @@ void TMainForm::createToolWindows()
 
 void TMainForm::setTitle()
 {
-    setWindowTitle(QStringLiteral("Korvan - ") + fileNamePart(Core.FileName));
+    QString title = QStringLiteral("Korvan - ") + fileNamePart(Core.FileName);
+    if (!Core.convertedFrom.isEmpty())
+        title += QStringLiteral("（%1 から変換）").arg(Core.convertedFrom);
+    setWindowTitle(title);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EditorContext.h"
+#include "document/EncodingDetection.h"
 #include "document/TickWriter.h"
 #include "tools/ViewerList.h"
 
@@ -125,7 +126,9 @@ public:
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
-    void documentLoaded(const QString& path, qsizetype invalidBytes); // once it is in
+    // Once it is in; encoding: what it was read from when not CP932.
+    void documentLoaded(const QString& path, qsizetype invalidBytes,
+                        ForeignEncoding encoding = ForeignEncoding::None);
     void offerRecovery();                   // document/JournalHandlers, at start
     // The file named on the command line: opened as "読込" would, errors shown in the guard;
     // not over a document restored from a journal.

@@ -18,6 +18,9 @@ public:
     QString ViewText;
     std::array<qint32, 3> BookmarkPos{-1, -1, -1};
     std::array<bool, 3> BookmarkSet{false, false, false};
+    // The encoding the document was read from when that was not CP932, until a save writes it
+    // as CP932; the title says so meanwhile. Empty otherwise.
+    QString convertedFrom;
 
     bool isUntitled() const { return FileName == Untitled; }
 };

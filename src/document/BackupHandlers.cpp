@@ -14,8 +14,13 @@ void TMainForm::SaveTimerTimer()
     const QString path = Core.FileName;
     // The file is rewritten at every tick, changed or not; a failed write leaves the
     // document counted as unsaved.
-    if (m_saveTicks.write(path, [&] { writeEditorText(*TextEdit, path, DocumentWrite::Save); }))
-        TextEdit->setModified(false);
+    if (!m_saveTicks.write(path, [&] { writeEditorText(*TextEdit, path, DocumentWrite::Save); }))
+        return;
+    TextEdit->setModified(false);
+    if (!Core.convertedFrom.isEmpty()) {
+        Core.convertedFrom.clear(); // written as CP932
+        setTitle();
+    }
 }
 
 void TMainForm::BackupTimerTimer()

@@ -25,10 +25,11 @@ Dialogs::Answer askSave(EditorContext& context, Dialogs::Buttons buttons)
 }
 
 // The editor is empty now, as after a start: its journal so far goes.
-void emptied(RichEdit& text)
+void emptied(EditorContext& context)
 {
-    text.clearText();
-    if (CrashJournal* journal = CrashJournal::of(text))
+    context.textEdit.clearText();
+    context.core.convertedFrom.clear();
+    if (CrashJournal* journal = CrashJournal::of(context.textEdit))
         journal->startClean();
 }
 
@@ -44,6 +45,7 @@ std::optional<QString> saveUnderChosenName(EditorContext& context)
     if (QFileInfo::exists(*path) && !askOverwrite(context.dialogs))
         return std::nullopt;
     writeEditorDocument(context.textEdit, *path, DocumentWrite::Save);
+    context.core.convertedFrom.clear();
     return path;
 }
 
@@ -59,27 +61,27 @@ void newDocument(EditorContext& context)
         switch (askSave(context, Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes:
             if (saveUnderChosenName(context))
-                emptied(text);
+                emptied(context);
             break;
         case Dialogs::Answer::No:
-            emptied(text);
+            emptied(context);
             break;
         case Dialogs::Answer::Cancel:
             break;
         }
     } else if (!modified) {
-        emptied(text);
+        emptied(context);
         core.FileName = KorvanCore::Untitled;
     } else {
         switch (askSave(context, Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes:
             writeEditorDocument(text, core.FileName, DocumentWrite::Save);
             core.FileName = KorvanCore::Untitled;
-            emptied(text);
+            emptied(context);
             break;
         case Dialogs::Answer::No:
             core.FileName = KorvanCore::Untitled;
-            emptied(text);
+            emptied(context);
             break;
         case Dialogs::Answer::Cancel:
             break;
@@ -94,7 +96,10 @@ bool saveDocument(EditorContext& context)
         return saveDocumentAs(context);
     writeEditorDocument(context.textEdit, context.core.FileName, DocumentWrite::Save);
     context.textEdit.setModified(false);
-    return false;
+    // The file is CP932 now, whatever it was read from.
+    const bool wasConverted = !context.core.convertedFrom.isEmpty();
+    context.core.convertedFrom.clear();
+    return wasConverted;
 }
 
 bool saveDocumentAs(EditorContext& context)
@@ -123,6 +128,7 @@ bool saveBeforeExit(EditorContext& context)
         context.core.FileName = *path;
     } else {
         writeEditorDocument(text, context.core.FileName, DocumentWrite::Save);
+        context.core.convertedFrom.clear();
     }
     text.setModified(false);
     return true;

@@ -13,7 +13,8 @@ struct EditorContext;
 // not give the document a name it was never saved under.
 
 void newDocument(EditorContext& context);
-// Save and save as: true when the document took a new name.
+// Save and save as: true when the title changes: the document took a new name, or it was
+// read from another encoding and is CP932 now.
 bool saveDocument(EditorContext& context);
 bool saveDocumentAs(EditorContext& context);
 // The save that exit offers for a modified document; false when the user turned back.

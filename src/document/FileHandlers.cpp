@@ -43,9 +43,9 @@ void TMainForm::openAtStart(const QString& path)
 void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
-    if (const std::optional<QString> text = askForeignText(dialogs(), path)) {
-        TextEdit->setText(*text);
-        documentLoaded(path, 0);
+    if (const std::optional<ForeignText> foreign = askForeignText(dialogs(), path)) {
+        TextEdit->setText(foreign->text);
+        documentLoaded(path, 0, foreign->encoding);
         return;
     }
     if (!Loader->loadsInSteps(path)) {
@@ -65,10 +65,13 @@ void TMainForm::openDocument(const QString& path)
     Loader->start(path);
 }
 
-void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes)
+void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
+                               ForeignEncoding encoding)
 {
     Journal->startClean(path);
     Core.FileName = path;
+    Core.convertedFrom =
+        encoding == ForeignEncoding::None ? QString() : foreignEncodingName(encoding);
     setTitle();
     TextEdit->setModified(false);
     if (invalidBytes > 0)
@@ -130,6 +133,11 @@ void TMainForm::SaveAsClick()
 
 void TMainForm::ExitClick()
 {
-    if (saveBeforeExit(context()))
+    const bool wasConverted = !Core.convertedFrom.isEmpty();
+    const bool mayClose = saveBeforeExit(context());
+    // Saved as CP932: the title no longer names the other encoding (it stays otherwise).
+    if (wasConverted && Core.convertedFrom.isEmpty())
+        setTitle();
+    if (mayClose)
         close();
 }

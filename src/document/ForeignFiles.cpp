@@ -9,7 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
+bool askToReadForeign(Dialogs& dialogs, const QString& path, ForeignEncoding encoding)
+{
+    const QString name = foreignEncodingName(encoding);
+    const QString question =
+        QStringLiteral("%1 は %2 のファイルのようです。%2 として読み込みますか?\n"
+                       "保存すると CP932 で書き込みます。")
+            .arg(QFileInfo(path).fileName(), name);
+    return dialogs.confirm(question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+}
+
+std::optional<ForeignText> askForeignText(Dialogs& dialogs, const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
@@ -37,10 +47,10 @@ std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
     const ForeignEncoding encoding = detectForeignEncoding(bytes);
     if (encoding == ForeignEncoding::None)
         return std::nullopt;
-    const QString name = foreignEncodingName(encoding);
-    const QString question = QStringLiteral("%1 は %2 のファイルのようです。%2 として読み込みますか?")
-                                 .arg(info.fileName(), name);
-    if (dialogs.confirm(question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+    if (!askToReadForeign(dialogs, path, encoding))
         return std::nullopt;
-    return decodeForeign(encoding, bytes);
+    std::optional<QString> text = decodeForeign(encoding, bytes);
+    if (!text)
+        return std::nullopt;
+    return ForeignText{std::move(*text), encoding};
 }

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void foreignFileIsOfferedInItsEncoding_data();
     void foreignFileIsOfferedInItsEncoding();
     void cp932FileIsNotAskedAbout();
+    void titleShowsTheConversionUntilSaved_data();
+    void titleShowsTheConversionUntilSaved();
 };
 
 namespace {
@@ -156,15 +158,20 @@ void TestWriterTools::foreignFileIsOfferedInItsEncoding()
     f.form().openAtStart(path);
     QCOMPARE(f.dialogs().questions(),
              QStringList{u"他所.txt は "_qs + encoding + u" のファイルのようです。"_qs + encoding +
-                         u" として読み込みますか?"_qs});
+                         u" として読み込みますか?\n保存すると CP932 で書き込みます。"_qs});
     QCOMPARE(f.document(), document);
     QCOMPARE(f.form().Core.FileName, path);
     QVERIFY(!f.text().isModified());
-    if (answer == Dialogs::Answer::Yes) {
-        // The next save writes CP932.
+    const bool converted = answer == Dialogs::Answer::Yes;
+    QCOMPARE(f.form().windowTitle(),
+             converted ? u"Korvan - 他所.txt（"_qs + encoding + u" から変換）"_qs
+                       : u"Korvan - 他所.txt"_qs);
+    if (converted) {
+        // The next save writes CP932, and the title says no more about the other encoding.
         f.form().SaveButton->click();
         QVERIFY(f.dialogs().errors().isEmpty());
         QCOMPARE(readFile(path), Cp932::encode(document).bytes);
+        QCOMPARE(f.form().windowTitle(), u"Korvan - 他所.txt"_qs);
     }
 }
 
@@ -176,6 +183,65 @@ void TestWriterTools::cp932FileIsNotAskedAbout()
     f.form().openAtStart(path);
     QVERIFY(f.dialogs().questions().isEmpty());
     QCOMPARE(f.document(), u"吾輩は猫である。\r\n"_qs);
+}
+
+// Every way the document reaches its file as CP932 takes the note off the title; a save
+// refused for a character CP932 lacks writes nothing and leaves the note.
+void TestWriterTools::titleShowsTheConversionUntilSaved_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written");
+    const QString plain = u"吾輩は猫である。"_qs;
+    QTest::newRow("save") << u"save"_qs << plain << true;
+    QTest::newRow("autosave tick") << u"tick"_qs << plain << true;
+    QTest::newRow("exit, saved, then stay") << u"exit"_qs << plain << true;
+    QTest::newRow("new, saved") << u"new"_qs << plain << true;
+    QTest::newRow("save of a letter CP932 lacks") << u"save"_qs << u"café au lait"_qs << false;
+    QTest::newRow("tick with a letter CP932 lacks") << u"tick"_qs << u"café au lait"_qs << false;
+}
+
+void TestWriterTools::titleShowsTheConversionUntilSaved()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    MainFormFixture f;
+    const QString path = f.folder() + u"u8.txt"_qs;
+    const QByteArray utf8 = text.toUtf8();
+    writeFile(path, utf8);
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.form().openAtStart(path);
+    const QString converted = u"Korvan - u8.txt（UTF-8 から変換）"_qs;
+    QCOMPARE(f.form().windowTitle(), converted);
+    QTest::keyClicks(&f.text(), u"x"_qs);
+    QVERIFY(f.text().isModified());
+    if (how == u"save"_qs) {
+        f.form().SaveButton->click();
+    } else if (how == u"tick"_qs) {
+        tick(f.form().SaveTimer);
+    } else if (how == u"exit"_qs) {
+        f.dialogs().answer(Dialogs::Answer::Yes); // save the changes
+        f.dialogs().answer(Dialogs::Answer::No);  // and do not quit after all
+        f.form().Exit->trigger();
+    } else {
+        f.dialogs().answer(Dialogs::Answer::Yes);
+        f.form().NewButton->click();
+    }
+    const QString saved = u"x"_qs + text;
+    if (written) {
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QCOMPARE(readFile(path), Cp932::encode(saved).bytes);
+        QCOMPARE(f.form().windowTitle(),
+                 how == u"new"_qs ? u"Korvan - Undef"_qs : u"Korvan - u8.txt"_qs);
+    } else {
+        QCOMPARE(f.dialogs().errors().size(), 1);
+        QVERIFY2(f.dialogs().errors().constFirst().contains(
+                     u"「é」(U+00E9) は "_qs),
+                 qPrintable(f.dialogs().errors().constFirst()));
+        QCOMPARE(readFile(path), utf8);
+        QCOMPARE(f.form().windowTitle(), converted);
+    }
 }
 
 QTEST_MAIN(TestWriterTools)
