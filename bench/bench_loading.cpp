@@ -1,6 +1,6 @@
 // Opening a large document file in a real main window, headless: how soon the first lines
 // show, how soon the whole file is in, and how long the window stops answering on the way.
-// Usage: bench_loading FILE
+// Usage: bench_loading FILE (CP932; its text is also loaded as a UTF-8 file, utf8_* figures)
 // Times are wall clock (what the user waits for); the worker thread runs beside the GUI
 // thread. A stall is the longest single event the GUI thread handled while the file loaded;
 // the heartbeat gap is the longest wait of a 10 ms timer, as a user's key press would see it.
@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "app/TMainForm.h"
 #include "document/DocumentLoader.h"
+#include "platform/Cp932.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -171,6 +172,39 @@ int main(int argc, char** argv)
     print("one_step_gui_thread_cpu", threadCpuMs() - oneCpuStart, "ms");
 
     if (!dialogs.requests().isEmpty())
+        print("unexpected_dialogs", double(dialogs.requests().size()), "count");
+
+    // The same text as a UTF-8 file (half as large again for Japanese), offered and read as
+    // UTF-8, in steps.
+    const QString utf8Copy = program.dir.filePath(QStringLiteral("document-utf8.txt"));
+    qint64 utf8Bytes = 0;
+    {
+        QFile in(copy);
+        QFile out(utf8Copy);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return 1;
+        utf8Bytes = out.write(Cp932::decode(in.readAll()).text.toUtf8());
+    }
+    form.TextEdit->clearText();
+    QApplication::processEvents();
+    form.Loader->setThreshold(DocumentLoader::DefaultThreshold);
+    dialogs.clear();
+    dialogs.answer(Dialogs::Answer::Yes);
+    heartbeatGap = 0;
+    app.reset();
+    lastBeat = 0;
+    heartbeat.start();
+    form.openDocument(utf8Copy);
+    const double utf8StartCall = app.clock.nsecsElapsed() / 1e6;
+    if (form.Loader->isLoading())
+        loop.exec();
+    const double utf8Loaded = app.clock.nsecsElapsed() / 1e6;
+    heartbeat.stop();
+    print("utf8_file_size", utf8Bytes / 1048576.0, "MB");
+    print("utf8_steps_fully_loaded", utf8Loaded, "ms");
+    print("utf8_steps_longest_stall", std::max(app.longestEvent, utf8StartCall), "ms");
+    print("utf8_steps_heartbeat_gap", heartbeatGap, "ms");
+    if (dialogs.requests().size() != 1 || dialogs.unusedAnswers() != 0)
         print("unexpected_dialogs", double(dialogs.requests().size()), "count");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "document/DocumentLoader.h"
 
+#include "core/Messages.h"
 #include "document/DocumentFile.h"
 #include "platform/LargeBuffers.h"
 #include "platform/PlatformError.h"
@@ -45,12 +46,25 @@ bool DocumentLoader::loadsInSteps(const QString& path) const
     return info.isFile() && info.size() >= m_threshold;
 }
 
-void DocumentLoader::start(const QString& path, std::optional<QByteArray> bytes)
+void DocumentLoader::start(const QString& path, std::optional<QByteArray> bytes,
+                           ForeignEncoding encoding)
+{
+    begin(path, std::move(bytes), encoding, false);
+}
+
+void DocumentLoader::open(const QString& path)
+{
+    begin(path, std::nullopt, ForeignEncoding::None, true);
+}
+
+void DocumentLoader::begin(const QString& path, std::optional<QByteArray> bytes,
+                           ForeignEncoding encoding, bool detect)
 {
     if (isLoading())
         return;
     ++m_generation;
     m_path = path;
+    m_encoding = encoding;
     m_invalidBytes = 0;
     m_pending.clear();
     m_percent = 0;
@@ -62,9 +76,10 @@ void DocumentLoader::start(const QString& path, std::optional<QByteArray> bytes)
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
     const int generation = m_generation;
-    m_thread.reset(QThread::create([this, path, bytes = std::move(bytes), pieceBytes, generation] {
-        work(path, bytes, pieceBytes, generation);
-    }));
+    m_thread.reset(QThread::create(
+        [this, path, bytes = std::move(bytes), encoding, detect, pieceBytes, generation] {
+            work(path, bytes, encoding, detect, pieceBytes, generation);
+        }));
     m_thread->start();
 }
 
@@ -81,8 +96,8 @@ void DocumentLoader::cancel()
 }
 
 // On the worker thread: touches nothing but the file, its own data and m_cancelled.
-void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, qint64 pieceBytes,
-                          int generation)
+void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
+                          ForeignEncoding encoding, bool detect, qint64 pieceBytes, int generation)
 {
     // An exception cannot cross to the GUI thread: it goes over as a piece.
     try {
@@ -90,6 +105,23 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, 
         given.reset();
         if (m_cancelled)
             return;
+        if (detect) {
+            const ForeignEncoding found = detectForeignEncoding(bytes);
+            if (m_cancelled)
+                return;
+            if (found != ForeignEncoding::None) {
+                DocumentPiece piece = makePiece(Kind::Foreign);
+                piece.encoding = found;
+                piece.bytes = std::make_shared<const QByteArray>(bytes);
+                return send(generation, std::move(piece));
+            }
+        }
+        if (encoding != ForeignEncoding::None) {
+            std::optional<QString> text = decodeForeign(encoding, bytes);
+            if (!text)
+                throw PlatformError(Messages::cannotOpen(path));
+            return sendForeignText(*text, pieceBytes, generation);
+        }
         if (bytes.startsWith("{\\rtf")) {
             if (std::optional<RtfDocument> rtf = readRtf(bytes)) {
                 DocumentPiece piece = makePiece(Kind::Rtf, {}, 0, 100);
@@ -116,6 +148,27 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, 
     } catch (const std::exception& e) {
         send(generation, makePiece(Kind::Failed, QString::fromLocal8Bit(e.what())));
     }
+}
+
+void DocumentLoader::sendForeignText(const QString& text, qint64 pieceBytes, int generation)
+{
+    // Decoded whole (UTF-16 and ISO-2022-JP cannot be cut at any byte), handed on in pieces of
+    // whole lines as CP932 text is.
+    const qsizetype total = text.size();
+    qsizetype from = 0;
+    do {
+        if (m_cancelled)
+            return;
+        qsizetype to = total;
+        if (from + pieceBytes < total) {
+            const qsizetype lineEnd = text.indexOf(u'\n', from + std::max<qint64>(pieceBytes, 1) - 1);
+            to = lineEnd < 0 ? total : lineEnd + 1;
+        }
+        send(generation, makePiece(Kind::Text, text.mid(from, to - from), 0,
+                                   total > 0 ? int(to * 100 / total) : 100));
+        from = to;
+    } while (from < total);
+    send(generation, makePiece(Kind::End));
 }
 
 void DocumentLoader::send(int generation, DocumentPiece piece)
@@ -159,12 +212,37 @@ void DocumentLoader::step()
         m_percent = piece.percent;
         return showProgress(false);
     }
+    case Kind::Foreign: {
+        DocumentPiece piece = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_step.stop();
+        return askForeign(std::move(piece));
+    }
     case Kind::Failed:
     case Kind::End: {
         DocumentPiece piece = std::move(m_pending.front());
         return finish(std::move(piece));
     }
     }
+}
+
+void DocumentLoader::askForeign(DocumentPiece piece)
+{
+    // The question waits in an event loop of its own; meanwhile the editor stays locked with
+    // its old text, and the window may close (cancel).
+    const int generation = m_generation;
+    const bool inIt = m_askForeign && m_askForeign(m_path, piece.encoding);
+    if (generation != m_generation || !isLoading())
+        return;
+    m_thread->wait(); // the worker ended with the question
+    m_encoding = inIt ? piece.encoding : ForeignEncoding::None;
+    const QString path = m_path;
+    const qint64 pieceBytes = m_pieceBytes;
+    m_thread.reset(QThread::create(
+        [this, path, bytes = piece.bytes, encoding = m_encoding, pieceBytes, generation] {
+            work(path, *bytes, encoding, false, pieceBytes, generation);
+        }));
+    m_thread->start();
 }
 
 void DocumentLoader::insertTextPieces(const QElapsedTimer& slice)

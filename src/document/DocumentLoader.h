@@ -1,11 +1,14 @@
 #pragma once
 
+#include "document/EncodingDetection.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,12 +19,15 @@ struct RtfDocument;
 // What the worker hands to the event loop, in order.
 struct DocumentPiece
 {
-    enum class Kind { Text, Rtf, Failed, End };
+    // Foreign: the file is plainly in another encoding; the worker waits for no answer.
+    enum class Kind { Text, Rtf, Foreign, Failed, End };
     Kind kind = Kind::End;
     QString text; // Text: decoded, "\n" breaks; Failed: the message
     qsizetype invalidBytes = 0;
     int percent = 0; // of the file's bytes, once this piece is in
     std::shared_ptr<const RtfDocument> rtf;
+    ForeignEncoding encoding = ForeignEncoding::None; // Foreign
+    std::shared_ptr<const QByteArray> bytes;          // Foreign: the file, read once
 };
 
 // Loads a large document file without freezing the window: a worker thread reads and decodes
@@ -51,8 +57,16 @@ public:
     bool isLoading() const { return m_thread != nullptr; }
     // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
     // final state. Given bytes already read, those load instead and path is only the name
-    // loaded reports.
-    void start(const QString& path, std::optional<QByteArray> bytes = std::nullopt);
+    // loaded reports. The bytes are read as CP932 (or RTF), or in the encoding given.
+    void start(const QString& path, std::optional<QByteArray> bytes = std::nullopt,
+               ForeignEncoding encoding = ForeignEncoding::None);
+    // Starts loading a file the user opens: when it is plainly in another encoding, the
+    // foreign question decides, on the GUI thread, whether it is read in that or as CP932.
+    void open(const QString& path);
+    using ForeignQuestion = std::function<bool(const QString& path, ForeignEncoding encoding)>;
+    void setForeignQuestion(ForeignQuestion ask) { m_askForeign = std::move(ask); }
+    // What the current or last load decodes with: None for CP932 and RTF.
+    ForeignEncoding encoding() const { return m_encoding; }
     // Stops the load without an outcome. Text already replaced stays incomplete and the editor
     // stays locked, so nothing can save it; only the closing window uses this.
     void cancel();
@@ -64,8 +78,12 @@ Q_SIGNALS:
     void failed(const QString& message);
 
 private:
-    void work(const QString& path, std::optional<QByteArray> bytes, qint64 pieceBytes,
-              int generation);
+    void begin(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
+               bool detect);
+    void work(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
+              bool detect, qint64 pieceBytes, int generation);
+    void sendForeignText(const QString& text, qint64 pieceBytes, int generation);
+    void askForeign(DocumentPiece piece);
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);
     void step();
@@ -82,6 +100,8 @@ private:
     // Pieces of an earlier, cancelled load may still wait in the event queue.
     int m_generation = 0;
     QString m_path;
+    ForeignEncoding m_encoding = ForeignEncoding::None;
+    ForeignQuestion m_askForeign;
     qsizetype m_invalidBytes = 0;
     std::deque<DocumentPiece> m_pending;
     QTimer m_step;

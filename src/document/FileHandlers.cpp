@@ -43,12 +43,12 @@ void TMainForm::openAtStart(const QString& path)
 void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
-    if (const std::optional<ForeignText> foreign = askForeignText(dialogs(), path)) {
-        TextEdit->setText(foreign->text);
-        documentLoaded(path, 0, foreign->encoding);
-        return;
-    }
     if (!Loader->loadsInSteps(path)) {
+        if (const std::optional<ForeignText> foreign = askForeignText(dialogs(), path)) {
+            TextEdit->setText(foreign->text);
+            documentLoaded(path, 0, foreign->encoding);
+            return;
+        }
         qsizetype invalidBytes = 0;
         {
             // The journal starts over from the file once it is in.
@@ -62,7 +62,7 @@ void TMainForm::openDocument(const QString& path)
     context().guard.requireNotPrinting();
     LoadProgress->setValue(0);
     LoadProgress->show();
-    Loader->start(path);
+    Loader->open(path);
 }
 
 void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
@@ -91,6 +91,9 @@ void TMainForm::createLoader()
     LoadProgress->setFocusPolicy(Qt::NoFocus);
     LoadProgress->hide();
     connect(Loader, &DocumentLoader::progressed, LoadProgress, &QProgressBar::setValue);
+    Loader->setForeignQuestion([this](const QString& path, ForeignEncoding encoding) {
+        return askToReadForeign(dialogs(), path, encoding);
+    });
     connect(Loader, &DocumentLoader::loaded, this,
             [this](const QString& path, qsizetype invalidBytes) {
                 LoadProgress->hide();
@@ -102,7 +105,8 @@ void TMainForm::createLoader()
                     setTitle();
                     return;
                 }
-                guarded(dialogs(), [&] { documentLoaded(path, invalidBytes); });
+                guarded(dialogs(),
+                        [&] { documentLoaded(path, invalidBytes, Loader->encoding()); });
             });
     connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
         LoadProgress->hide();

@@ -3,6 +3,7 @@
 #include "document/BackupFiles.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentLoader.h"
+#include "document/EncodingDetection.h"
 #include "tools/TSearchForm.h"
 
 #include <QDeadlineTimer>
@@ -12,10 +13,14 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(ForeignEncoding)
+Q_DECLARE_METATYPE(Dialogs::Answer)
 
 // Large files load in steps: the editor ends exactly as after a load in one step, and while
 // the steps run nothing can change, read or write the half-loaded document.
@@ -146,10 +151,39 @@ class TestLoading : public QObject
         return o;
     }
 
-    // Opens the bytes as the user would, in one step or in pieces, and waits for the end.
-    Outcome open(const QByteArray& bytes, qint64 pieceBytes, bool wordWrap = true)
+    // Many lines of Japanese text in another encoding, LF or CR LF breaks.
+    static QByteArray foreignLines(int lines, const QByteArray& encoding)
+    {
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += u"日本語 ｶﾀｶﾅ line "_qs + QString::number(i) + (i % 2 ? u"\r\n"_qs : u"\n"_qs);
+        text += u"end"_qs;
+        if (encoding == "UTF-16") {
+            QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+            return utf16.encode(text);
+        }
+        if (encoding == "ISO-2022-JP") {
+            // Half-width katakana by escape, as such files carry it.
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i)
+                bytes += "\x1B$BF|K\\8l\x1B(B \x1B(I6@6E\x1B(B line " + QByteArray::number(i) +
+                         "\r\n";
+            return bytes + "end";
+        }
+        if (encoding == "EUC-JP")
+            return QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC \x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5 line\n")
+                       .repeated(lines) + "end";
+        return text.toUtf8();
+    }
+
+    // Opens the bytes as the user would, in one step or in pieces, and waits for the end;
+    // answer: to the question a file in another encoding brings.
+    Outcome open(const QByteArray& bytes, qint64 pieceBytes, bool wordWrap = true,
+                 std::optional<Dialogs::Answer> answer = std::nullopt)
     {
         prepare();
+        if (answer)
+            f().dialogs().answer(*answer);
         f().text().setWordWrap(wordWrap);
         if (pieceBytes > 0) {
             startLoad(bytes, pieceBytes);
@@ -258,6 +292,66 @@ private Q_SLOTS:
                 QCOMPARE(steps.formats, once.formats);
                 QVERIFY2(steps == once, qPrintable(u"piece size %1"_qs.arg(pieceBytes)));
             }
+        }
+    }
+
+    // A file in another encoding loads in steps too, after the question, and ends as its load
+    // in one step does: text, title, name, flags; read as CP932 when the answer is No.
+    void foreignStepsEndAsOneLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ForeignEncoding>("encoding");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        using E = ForeignEncoding;
+        const auto yes = Dialogs::Answer::Yes;
+        QTest::newRow("UTF-8") << foreignLines(200, "UTF-8") << E::Utf8 << yes;
+        QTest::newRow("UTF-8, read as CP932") << foreignLines(200, "UTF-8") << E::Utf8
+                                              << Dialogs::Answer::No;
+        QTest::newRow("UTF-16") << foreignLines(100, "UTF-16") << E::Utf16LE << yes;
+        QTest::newRow("EUC-JP") << foreignLines(100, "EUC-JP") << E::EucJp << yes;
+        QTest::newRow("ISO-2022-JP") << foreignLines(100, "ISO-2022-JP") << E::Iso2022Jp << yes;
+    }
+    void foreignStepsEndAsOneLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ForeignEncoding, encoding);
+        QFETCH(Dialogs::Answer, answer);
+        const bool converted = answer == Dialogs::Answer::Yes;
+        const Outcome once = open(bytes, 0, true, answer);
+        const QString expected = converted ? *decodeForeign(encoding, bytes)
+                                           : decodeDocumentText(bytes).text;
+        QCOMPARE(once.text, QString(expected).replace(u'\n', u"\r\n"_qs));
+        QCOMPARE(once.title, converted ? u"Korvan - big.txt（"_qs + foreignEncodingName(encoding) +
+                                             u" から変換）"_qs
+                                       : u"Korvan - big.txt"_qs);
+        for (qint64 pieceBytes : {1, 7, 4096}) {
+            prepare();
+            f().dialogs().answer(answer);
+            // While the question waits, the old document stays whole and locked.
+            bool lockedWhileAsked = false;
+            f().dialogs().whileWaiting([&] {
+                lockedWhileAsked = f().text().isLoading() && f().text().text() == kOld;
+                f().form().SaveTimerTimer();
+            });
+            QSignalSpy progress(f().form().Loader, &DocumentLoader::progressed);
+            startLoad(bytes, pieceBytes);
+            QVERIFY(f().form().Loader->isLoading());
+            QVERIFY(untilLoaded());
+            const QString question = f().dialogs().questions().value(0);
+            QCOMPARE(f().dialogs().questions(), QStringList{question});
+            QVERIFY(question.startsWith(u"big.txt は "_qs + foreignEncodingName(encoding)));
+            QVERIFY(lockedWhileAsked);
+            QCOMPARE(readFileBytes(at(u"old.txt"_qs)), QByteArray("old file"));
+            QVERIFY(progress.size() >= 2);
+            QCOMPARE(f().form().Loader->encoding(), converted ? encoding : ForeignEncoding::None);
+            const Outcome steps = outcome();
+            QCOMPARE(steps.text, once.text);
+            QCOMPARE(steps.blocks, once.blocks);
+            QCOMPARE(steps.caret, once.caret);
+            QCOMPARE(steps.title, once.title);
+            QCOMPARE(steps.fileName, once.fileName);
+            QCOMPARE(steps.messages, once.messages);
+            QVERIFY2(steps == once, qPrintable(u"piece size %1"_qs.arg(pieceBytes)));
         }
     }
 
