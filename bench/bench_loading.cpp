@@ -203,6 +203,7 @@ int main(int argc, char** argv)
     print("utf8_file_size", utf8Bytes / 1048576.0, "MB");
     print("utf8_steps_fully_loaded", utf8Loaded, "ms");
     print("utf8_steps_longest_stall", std::max(app.longestEvent, utf8StartCall), "ms");
+    print("utf8_steps_longest_stall_cpu", app.longestEventCpu, "ms");
     print("utf8_steps_heartbeat_gap", heartbeatGap, "ms");
     if (dialogs.requests().size() != 1 || dialogs.unusedAnswers() != 0)
         print("unexpected_dialogs", double(dialogs.requests().size()), "count");

@@ -180,7 +180,8 @@ def main():
     generated = {mb: run_figures([os.path.join(BUILD, "bench", "bench_replace"), f"lines:{mb}"])
                  for mb in SIZES}
     for mb in SIZES:
-        for key in ("steps_first_text_visible", "steps_fully_loaded", "steps_longest_stall"):
+        for key in ("steps_first_text_visible", "steps_fully_loaded", "steps_longest_stall",
+                    "utf8_steps_longest_stall"):
             ours[mb][key] = loading[mb].get(key)
         ours[mb]["replace_frequent"] = frequent[mb].get("replace_all_frequent")
         ours[mb]["replace_generated"] = generated[mb].get("replace_all_frequent")
@@ -219,6 +220,8 @@ def main():
     row("open: first text visible (wall)", "steps_first_text_visible", 500)
     row("open: fully loaded (wall)", "steps_fully_loaded", 1200)
     row("open: longest stall while loading (wall)", "steps_longest_stall", 100)
+    row("open the text as UTF-8 (1.5 × the bytes): longest stall (wall)",
+        "utf8_steps_longest_stall", 100)
     row("save", "save", 300, lambda mb: peers[mb]["iconv"], "iconv decode+encode")
     row("count_all_words", "count_all_words", 100)
     row("count_all_lines, wrap off", "count_all_lines_wrap_off")
