@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser arguments;
     arguments.setApplicationDescription(
-        QStringLiteral("Japanese text editor (Shift_JIS) with a command pane"));
+        QStringLiteral("Japanese text editor (CP932) with a command pane"));
     arguments.addHelpOption();
     arguments.addVersionOption();
     arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The document to open."),

@@ -133,7 +133,7 @@ QString othersNote(QStringView text)
         throw UnencodableError(message + othersNote(text), position);
     }
     const QString message =
-        QStringLiteral("%1 行目の文字「%2」(U+%3) は Shift_JIS で保存できない文字です。"
+        QStringLiteral("%1 行目の文字「%2」(U+%3) は CP932 で保存できない文字です。"
                        "ファイルは書き込まれていません。")
             .arg(QString::number(line), shown,
                  QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());

@@ -276,7 +276,7 @@ QString foreignEncodingName(ForeignEncoding encoding)
     case ForeignEncoding::None:
         break;
     }
-    return QStringLiteral("Shift_JIS");
+    return QStringLiteral("CP932");
 }
 
 std::optional<QString> decodeForeign(ForeignEncoding encoding, QByteArrayView bytes)

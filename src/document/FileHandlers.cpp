@@ -76,7 +76,7 @@ void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
     TextEdit->setModified(false);
     if (invalidBytes > 0)
         dialogs().message(
-            QStringLiteral("このファイルには Shift_JIS として読めないバイトが %1 個あります。"
+            QStringLiteral("このファイルには CP932 として読めないバイトが %1 個あります。"
                            "そのバイトは保存するときに元のまま書き戻します。")
                 .arg(invalidBytes));
 }

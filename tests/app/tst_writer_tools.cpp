@@ -237,7 +237,7 @@ void TestWriterTools::titleShowsTheConversionUntilSaved()
     } else {
         QCOMPARE(f.dialogs().errors().size(), 1);
         QVERIFY2(f.dialogs().errors().constFirst().contains(
-                     u"「é」(U+00E9) は "_qs),
+                     u"「é」(U+00E9) は CP932 で保存できない文字です。"_qs),
                  qPrintable(f.dialogs().errors().constFirst()));
         QCOMPARE(readFile(path), utf8);
         QCOMPARE(f.form().windowTitle(), converted);

@@ -40,7 +40,7 @@ void TestStartup::fileNamedAtStartOpens_data()
     QTest::newRow("bytes that are not CP932")
         << QByteArray("a\x80z") << QString()
         << QStringList{
-               QStringLiteral("このファイルには Shift_JIS として読めないバイトが 1 個あります。"
+               QStringLiteral("このファイルには CP932 として読めないバイトが 1 個あります。"
                               "そのバイトは保存するときに元のまま書き戻します。")};
 }
 

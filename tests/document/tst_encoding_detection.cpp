@@ -153,6 +153,8 @@ void TestEncodingDetection::names()
     QCOMPARE(foreignEncodingName(ForeignEncoding::Utf16BE), u"UTF-16"_qs);
     QCOMPARE(foreignEncodingName(ForeignEncoding::EucJp), u"EUC-JP"_qs);
     QCOMPARE(foreignEncodingName(ForeignEncoding::Iso2022Jp), u"ISO-2022-JP"_qs);
+    // The program's own encoding has one name in every message.
+    QCOMPARE(foreignEncodingName(ForeignEncoding::None), u"CP932"_qs);
 }
 
 // Random CP932 Japanese prose with kana, kanji, symbols and the NEC and IBM rows, starting with
