@@ -161,7 +161,8 @@ void DocumentLoader::sendForeignText(const QString& text, qint64 pieceBytes, int
             return;
         qsizetype to = total;
         if (from + pieceBytes < total) {
-            const qsizetype lineEnd = text.indexOf(u'\n', from + std::max<qint64>(pieceBytes, 1) - 1);
+            const qsizetype lineEnd =
+                text.indexOf(u'\n', from + std::max<qint64>(pieceBytes, 1) - 1);
             to = lineEnd < 0 ? total : lineEnd + 1;
         }
         send(generation, makePiece(Kind::Text, text.mid(from, to - from), 0,

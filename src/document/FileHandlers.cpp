@@ -105,8 +105,7 @@ void TMainForm::createLoader()
                     setTitle();
                     return;
                 }
-                guarded(dialogs(),
-                        [&] { documentLoaded(path, invalidBytes, Loader->encoding()); });
+                guarded(dialogs(), [&] { documentLoaded(path, invalidBytes, Loader->encoding()); });
             });
     connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
         LoadProgress->hide();

@@ -197,6 +197,7 @@ void TestWriterTools::titleShowsTheConversionUntilSaved_data()
     QTest::newRow("autosave tick") << u"tick"_qs << plain << true;
     QTest::newRow("exit, saved, then stay") << u"exit"_qs << plain << true;
     QTest::newRow("new, saved") << u"new"_qs << plain << true;
+    QTest::newRow("save as") << u"save as"_qs << plain << true;
     QTest::newRow("save of a letter CP932 lacks") << u"save"_qs << u"café au lait"_qs << false;
     QTest::newRow("tick with a letter CP932 lacks") << u"tick"_qs << u"café au lait"_qs << false;
 }
@@ -220,6 +221,9 @@ void TestWriterTools::titleShowsTheConversionUntilSaved()
         f.form().SaveButton->click();
     } else if (how == u"tick"_qs) {
         tick(f.form().SaveTimer);
+    } else if (how == u"save as"_qs) {
+        f.dialogs().answerFile(f.folder() + u"other.txt"_qs);
+        f.form().SaveAs->trigger();
     } else if (how == u"exit"_qs) {
         f.dialogs().answer(Dialogs::Answer::Yes); // save the changes
         f.dialogs().answer(Dialogs::Answer::No);  // and do not quit after all
@@ -230,10 +234,13 @@ void TestWriterTools::titleShowsTheConversionUntilSaved()
     }
     const QString saved = u"x"_qs + text;
     if (written) {
+        const bool saveAs = how == u"save as"_qs;
         QVERIFY(f.dialogs().errors().isEmpty());
-        QCOMPARE(readFile(path), Cp932::encode(saved).bytes);
-        QCOMPARE(f.form().windowTitle(),
-                 how == u"new"_qs ? u"Korvan - Undef"_qs : u"Korvan - u8.txt"_qs);
+        QCOMPARE(readFile(saveAs ? f.folder() + u"other.txt"_qs : path),
+                 Cp932::encode(saved).bytes);
+        QCOMPARE(f.form().windowTitle(), how == u"new"_qs ? u"Korvan - Undef"_qs
+                                         : saveAs          ? u"Korvan - other.txt"_qs
+                                                           : u"Korvan - u8.txt"_qs);
     } else {
         QCOMPARE(f.dialogs().errors().size(), 1);
         QVERIFY2(f.dialogs().errors().constFirst().contains(
