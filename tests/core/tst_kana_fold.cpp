@@ -1,0 +1,183 @@
+#include "core/FoldedFind.h"
+#include "core/KanaFold.h"
+#include "core/LineLocator.h"
+#include "platform/Migemo.h"
+
+#include <QTest>
+
+// The search that forgives kana and width: the folding, the positions mapped back, and
+// migemo's readings turned into a pattern that holds nothing but literals.
+class TestKanaFold : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fold_data();
+    void fold();
+    void find_data();
+    void find();
+    void readingsPattern_data();
+    void readingsPattern();
+    void readingsAreFoundBesideTheNeedle();
+    void brokenReadingsAreRefused();
+    void listing();
+    void locatorAround_data();
+    void locatorAround();
+};
+
+void TestKanaFold::fold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<QList<qsizetype>>("joins");
+    QTest::newRow("katakana to hiragana") << u"カンジヴヵヶヽヾ"_qs << u"かんじゔゕゖゝゞ"_qs
+                                          << QList<qsizetype>{};
+    QTest::newRow("no hiragana twin stays") << u"ヷー・"_qs << u"ヷー・"_qs << QList<qsizetype>{};
+    QTest::newRow("half-width kana join their marks")
+        << u"ｶﾝｼﾞﾊﾟｳﾞ"_qs << u"かんじぱゔ"_qs << QList<qsizetype>{2, 3, 4};
+    QTest::newRow("a mark that joins nothing stays a mark")
+        << u"ｱﾞﾜﾞﾟ"_qs << u"あ゛わ゛゜"_qs << QList<qsizetype>{};
+    QTest::newRow("full-width ASCII and space") << u"ＡＢｃ１！　～"_qs << u"ABc1! ~"_qs
+                                                << QList<qsizetype>{};
+    QTest::newRow("half-width punctuation") << u"｢ｰ｣､｡･"_qs << u"「ー」、。・"_qs
+                                            << QList<qsizetype>{};
+    QTest::newRow("case, kanji, breaks and surrogates stay")
+        << u"aB漢\r\n😀"_qs << u"aB漢\r\n😀"_qs << QList<qsizetype>{};
+}
+
+void TestKanaFold::fold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QFETCH(QList<qsizetype>, joins);
+    const FoldedText f = foldForSearch(text);
+    QCOMPARE(f.text, folded);
+    QCOMPARE(QList<qsizetype>(f.joins.begin(), f.joins.end()), joins);
+}
+
+void TestKanaFold::find_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QStringList>("found"); // "start+length" in the original text
+    QTest::newRow("kana and width forgiven")
+        << u"かんじ カンジ ｶﾝｼﾞ ガンジ ｶﾞﾝｼﾞ"_qs << u"かんじ"_qs
+        << QStringList{u"0+3"_qs, u"4+3"_qs, u"8+4"_qs};
+    QTest::newRow("half-width needle") << u"漢字のカンジ"_qs << u"ｶﾝｼﾞ"_qs
+                                       << QStringList{u"3+3"_qs};
+    QTest::newRow("positions after joins map back")
+        << u"ﾊﾟﾊﾟﾊﾟ ぱぱ"_qs << u"ぱ"_qs
+        << QStringList{u"0+2"_qs, u"2+2"_qs, u"4+2"_qs, u"7+1"_qs, u"8+1"_qs};
+    QTest::newRow("voiced is not unvoiced") << u"ｶﾞ が"_qs << u"か"_qs << QStringList{};
+    QTest::newRow("width of letters and digits") << u"ＡＢＣ123 abc"_qs << u"ABC１２３"_qs
+                                                 << QStringList{u"0+6"_qs};
+    QTest::newRow("case is kept") << u"Abc abc"_qs << u"abc"_qs << QStringList{u"4+3"_qs};
+    QTest::newRow("no overlap") << u"ああああ"_qs << u"アア"_qs
+                                << QStringList{u"0+2"_qs, u"2+2"_qs};
+    QTest::newRow("across a line break") << u"ab\r\ncd"_qs << u"b\r\nc"_qs
+                                         << QStringList{u"1+4"_qs};
+    QTest::newRow("empty needle") << u"abc"_qs << QString() << QStringList{};
+}
+
+void TestKanaFold::find()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(QStringList, found);
+    QStringList got;
+    for (const TextMatch& m : FoldedFind(needle).matches(text))
+        got << QString::number(m.start) + u'+' + QString::number(m.length);
+    QCOMPARE(got, found);
+}
+
+void TestKanaFold::readingsPattern_data()
+{
+    const QChar orOp(Migemo::Or), open(Migemo::GroupOpen), close(Migemo::GroupClose),
+        classOpen(Migemo::ClassOpen), classClose(Migemo::ClassClose);
+    QTest::addColumn<QString>("readings");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("operators") << QString(open + u"漢字"_qs + orOp + u"感"_qs + classOpen +
+                                          u"じ受"_qs + classClose + close)
+                               << u"(?:漢字|感[じ受])"_qs;
+    QTest::newRow("kana folded") << QString(open + u"カンジ"_qs + orOp + u"ｶﾝｼﾞ"_qs + close)
+                                 << u"(?:かんじ|かんじ)"_qs;
+    // A dictionary's C++ or (.*) is text, never a quantifier or a group.
+    QTest::newRow("meta characters are literal")
+        << QString(open + u"C++"_qs + orOp + u"(.*)\\"_qs + close)
+        << u"(?:C\\+\\+|\\(\\.\\*\\)\\\\)"_qs;
+}
+
+void TestKanaFold::readingsPattern()
+{
+    QFETCH(QString, readings);
+    QFETCH(QString, pattern);
+    QCOMPARE(::readingsPattern(readings), pattern);
+}
+
+void TestKanaFold::readingsAreFoundBesideTheNeedle()
+{
+    // What migemo answers for "kanji", cut short.
+    const QString readings = QChar(Migemo::GroupOpen) + u"漢"_qs + QChar(Migemo::ClassOpen) +
+                             u"字人"_qs + QChar(Migemo::ClassClose) + QChar(Migemo::Or) +
+                             u"カンジ"_qs + QChar(Migemo::Or) + u"kanji"_qs +
+                             QChar(Migemo::GroupClose);
+    FoldedFind find(u"kanji"_qs);
+    QVERIFY(find.addReadings(readings));
+    QStringList got;
+    const QString text = u"漢字、かんじ、ｶﾝｼﾞ、漢人、漢方、ＫＡＮＪＩ、kanji、ｋａｎｊｉ"_qs;
+    for (const TextMatch& m : find.matches(text))
+        got << text.mid(m.start, m.length);
+    QCOMPARE(got, (QStringList{u"漢字"_qs, u"かんじ"_qs, u"ｶﾝｼﾞ"_qs, u"漢人"_qs, u"kanji"_qs,
+                               u"ｋａｎｊｉ"_qs}));
+}
+
+void TestKanaFold::brokenReadingsAreRefused()
+{
+    FoldedFind find(u"ab"_qs);
+    // An empty class and an unclosed group cannot compile: the plain search stays.
+    QVERIFY(!find.addReadings(QString(QChar(Migemo::ClassOpen)) + QChar(Migemo::ClassClose)));
+    QVERIFY(!find.addReadings(QString(QChar(Migemo::GroupOpen)) + u"x"_qs));
+    QVERIFY(!find.addReadings(QString()));
+    const std::vector<TextMatch> m = find.matches(u"x ab"_qs);
+    QCOMPARE(m.size(), std::size_t(1));
+    QCOMPARE(m[0].start, qsizetype(2));
+}
+
+void TestKanaFold::listing()
+{
+    const QString text = u"一行目カンジ\r\n😀かんじ\rｶﾝｼﾞと\nかんじかんじ"_qs;
+    const FoldedFind find(u"かんじ"_qs);
+    QCOMPARE(findListing(text, find.matches(text)),
+             u"1:4\t一行目カンジ\r\n2:2\t😀かんじ\r\n3:1\tｶﾝｼﾞと\r\n4:1\tかんじかんじ\r\n"
+             u"4:4\tかんじかんじ\r\n"_qs);
+}
+
+void TestKanaFold::locatorAround_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("pos");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("around");
+    QTest::newRow("middle of a line") << u"x\r\n0123456789abcdefghij\r\ny"_qs << qsizetype(13)
+                                      << qsizetype(2) << u"2:11"_qs << u"89abcd"_qs;
+    QTest::newRow("clipped at the line's ends") << u"ab\ncd"_qs << qsizetype(3) << qsizetype(1)
+                                                << u"2:1"_qs << u"cd"_qs;
+    QTest::newRow("a surrogate pair is not cut") << u"😀abc"_qs << qsizetype(3) << qsizetype(1)
+                                                 << u"1:3"_qs << u"😀abc"_qs;
+}
+
+void TestKanaFold::locatorAround()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, pos);
+    QFETCH(qsizetype, length);
+    QFETCH(QString, place);
+    QFETCH(QString, around);
+    LineLocator lines(text);
+    const LineLocator::Place p = lines.place(pos);
+    QCOMPARE(QString::number(p.line) + u':' + QString::number(p.column), place);
+    QCOMPARE(lines.around(pos, length, 2).toString(), around);
+}
+
+QTEST_MAIN(TestKanaFold)
+#include "tst_kana_fold.moc"
