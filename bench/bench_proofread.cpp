@@ -55,7 +55,8 @@ void measure(const QString& text, const QByteArray& suffix)
     bench::print("document_chars" + suffix, double(text.size()), "chars");
     bench::print("fold" + suffix, bestCpuMs([&] { g_sink = foldForSearch(text).text.size(); }),
                  "ms");
-    const FoldedFind cat(u"ねこ"_qs);
+    // Hiragana that finds the katakana words, in either width.
+    const FoldedFind cat(u"さーば"_qs);
     bench::print("find_matches" + suffix, double(cat.matches(text).size()), "matches");
     bench::print("find" + suffix, bestCpuMs([&] { g_sink = cat.matches(text).size(); }), "ms");
     const FoldedFind frequent(u"。"_qs);
