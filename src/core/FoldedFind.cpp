@@ -124,7 +124,10 @@ QString findListing(QStringView text, const std::vector<TextMatch>& matches)
         out += u':';
         appendNumber(out, p.column);
         out += u'\t';
-        out += lines.line();
+        // A long line is cut around its match: a line of a whole document with thousands of
+        // matches would otherwise be listed thousands of times.
+        const QStringView line = lines.line();
+        out += line.size() <= LongLine ? line : lines.around(m.start, m.length, LongLine / 4);
         out += QLatin1String("\r\n");
     }
     return out;

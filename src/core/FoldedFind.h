@@ -37,5 +37,7 @@ private:
 // expression has no quantifier and cannot backtrack without end.
 QString readingsPattern(QStringView readings);
 
-// One match a line: "line:column", a tab, the whole line it starts in.
+// One match a line: "line:column", a tab, the line it starts in; of a line longer than
+// LongLine, the LongLine / 4 characters either side of the match.
 QString findListing(QStringView text, const std::vector<TextMatch>& matches);
+inline constexpr qsizetype LongLine = 200;

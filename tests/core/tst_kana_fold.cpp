@@ -149,6 +149,13 @@ void TestKanaFold::listing()
     QCOMPARE(findListing(text, find.matches(text)),
              u"1:4\t一行目カンジ\r\n2:2\t😀かんじ\r\n3:1\tｶﾝｼﾞと\r\n4:1\tかんじかんじ\r\n"
              u"4:4\tかんじかんじ\r\n"_qs);
+    // A line past LongLine shows only what surrounds each match.
+    const QString pad(LongLine, u'x');
+    const QString longLine = u"かんじ"_qs + pad + u"カンジ"_qs;
+    QCOMPARE(findListing(longLine, find.matches(longLine)),
+             u"1:1\t"_qs + u"かんじ"_qs + pad.left(LongLine / 4) + u"\r\n1:"_qs +
+                 QString::number(LongLine + 4) + u"\t"_qs + pad.left(LongLine / 4) +
+                 u"カンジ\r\n"_qs);
 }
 
 void TestKanaFold::locatorAround_data()
