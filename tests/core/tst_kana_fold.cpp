@@ -1,8 +1,10 @@
 #include "core/FoldedFind.h"
 #include "core/KanaFold.h"
 #include "core/LineLocator.h"
+#include "core/WidthConversion.h"
 #include "platform/Migemo.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 // The search that forgives kana and width: the folding, the positions mapped back, and
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void fold();
     void find_data();
     void find();
+    void findAgreesWithAReference();
     void readingsPattern_data();
     void readingsPattern();
     void readingsAreFoundBesideTheNeedle();
@@ -87,6 +90,73 @@ void TestKanaFold::find()
     for (const TextMatch& m : FoldedFind(needle).matches(text))
         got << QString::number(m.start) + u'+' + QString::number(m.length);
     QCOMPARE(got, found);
+}
+
+namespace {
+
+// A second folding, built on the width conversion instead: each character, or a half-width kana
+// with the mark it joins, becomes one full-width character, katakana then hiragana.
+QStringList referenceMatches(const QString& text, const QString& needle)
+{
+    struct Units
+    {
+        QString folded;
+        QList<qsizetype> starts;
+    };
+    const auto units = [](const QString& s) {
+        Units u;
+        for (qsizetype i = 0; i < s.size();) {
+            qsizetype len = 1;
+            if (i + 1 < s.size() && toFullWidth(s.mid(i, 2)).size() == 1)
+                len = 2;
+            QChar c = toFullWidth(s.mid(i, len)).at(0);
+            if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6)
+                c = QChar(char16_t(c.unicode() - 0x60));
+            u.folded += c;
+            u.starts << i;
+            i += len;
+        }
+        u.starts << s.size();
+        return u;
+    };
+    const Units t = units(text);
+    const QString n = units(needle).folded;
+    QStringList found;
+    for (qsizetype i = 0; !n.isEmpty() && i + n.size() <= t.folded.size();) {
+        if (t.folded.mid(i, n.size()) == n) {
+            found << QString::number(t.starts[i]) + u'+' +
+                         QString::number(t.starts[i + n.size()] - t.starts[i]);
+            i += n.size();
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Random texts of the characters where the two ways of folding could part.
+void TestKanaFold::findAgreesWithAReference()
+{
+    const QStringList alphabet{u"か"_qs, u"カ"_qs, u"ｶ"_qs, u"ﾞ"_qs, u"ﾟ"_qs, u"が"_qs, u"ガ"_qs,
+                               u"ﾊ"_qs, u"ぱ"_qs, u"パ"_qs, u"a"_qs, u"Ａ"_qs, u"ー"_qs, u"ｰ"_qs,
+                               u" "_qs, u"　"_qs, u"\r\n"_qs, u"ｳ"_qs, u"ヴ"_qs};
+    QRandomGenerator random(35);
+    for (int round = 0; round < 3000; ++round) {
+        QString text, needle;
+        for (int i = random.bounded(0, 30); i > 0; --i)
+            text += alphabet[random.bounded(alphabet.size())];
+        for (int i = random.bounded(1, 4); i > 0; --i)
+            needle += alphabet[random.bounded(alphabet.size())];
+        QStringList got;
+        for (const TextMatch& m : FoldedFind(needle).matches(text))
+            got << QString::number(m.start) + u'+' + QString::number(m.length);
+        const QStringList expected = referenceMatches(text, needle);
+        if (got != expected)
+            QFAIL(qPrintable(u"text "_qs + text + u" needle "_qs + needle + u": "_qs +
+                             got.join(u' ') + u" / "_qs + expected.join(u' ')));
+    }
 }
 
 void TestKanaFold::readingsPattern_data()
