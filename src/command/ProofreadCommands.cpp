@@ -56,11 +56,10 @@ CommandOutcome runFind(CommandContext& context, const CommandCall& call)
     }
     const QString text = context.textEdit.text();
     const std::vector<TextMatch> matches = find.matches(text);
-    context.commandEdit.addLine(
-        matches.empty()
-            ? QStringLiteral("「%1」は見つかりません。").arg(needle)
-            : QStringLiteral("「%1」が %2 個見つかりました。")
-                  .arg(needle, QString::number(matches.size())));
+    context.commandEdit.addLine(matches.empty()
+                                    ? QStringLiteral("「%1」は見つかりません。").arg(needle)
+                                    : QStringLiteral("「%1」が %2 個見つかりました。")
+                                          .arg(needle, QString::number(matches.size())));
     if (!note.isEmpty())
         context.commandEdit.addLine(note);
     if (!matches.empty()) {

@@ -42,12 +42,24 @@ QString readingsPattern(QStringView readings)
     for (const QChar c : readings) {
         const char* op = nullptr;
         switch (c.unicode()) {
-        case Migemo::Or: op = "|"; break;
-        case Migemo::GroupOpen: op = "(?:"; break;
-        case Migemo::GroupClose: op = ")"; break;
-        case Migemo::ClassOpen: op = "["; break;
-        case Migemo::ClassClose: op = "]"; break;
-        default: literal += c; continue;
+        case Migemo::Or:
+            op = "|";
+            break;
+        case Migemo::GroupOpen:
+            op = "(?:";
+            break;
+        case Migemo::GroupClose:
+            op = ")";
+            break;
+        case Migemo::ClassOpen:
+            op = "[";
+            break;
+        case Migemo::ClassClose:
+            op = "]";
+            break;
+        default:
+            literal += c;
+            continue;
         }
         flush();
         out += QLatin1String(op);
@@ -61,8 +73,8 @@ bool FoldedFind::addReadings(QStringView readings)
     if (m_needle.isEmpty() || readings.isEmpty())
         return false;
     // The needle comes first so that it, not a shorter reading, wins where both match.
-    QRegularExpression re(escaped(m_needle) + QStringLiteral("|(?:") +
-                              readingsPattern(readings) + u')',
+    QRegularExpression re(escaped(m_needle) + QStringLiteral("|(?:") + readingsPattern(readings) +
+                              u')',
                           QRegularExpression::DontCaptureOption);
     if (!re.isValid())
         return false;

@@ -27,7 +27,7 @@ public:
     std::vector<TextMatch> matches(QStringView text) const;
 
 private:
-    QString m_needle; // folded
+    QString m_needle;              // folded
     QRegularExpression m_readings; // the folded needle or the readings
     bool m_hasReadings = false;
 };

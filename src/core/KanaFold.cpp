@@ -3,8 +3,9 @@
 namespace {
 
 // Full-width katakana of U+FF61..U+FF9F, in order.
-constexpr char16_t kHalfKana[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
-                                 u"タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+constexpr char16_t kHalfKana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
+    u"タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
 constexpr char16_t kFirstHalf = 0xFF61;
 constexpr char16_t kLastHalf = 0xFF9F;
 constexpr char16_t kVoicedMark = 0xFF9E;
@@ -22,7 +23,8 @@ char16_t toHiragana(char16_t c)
 char16_t voicedKatakana(char16_t kana)
 {
     if ((kana >= u'カ' && kana <= u'チ' && kana % 2 == u'カ' % 2) || kana == u'ツ' ||
-        kana == u'テ' || kana == u'ト' || (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0))
+        kana == u'テ' || kana == u'ト' ||
+        (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0))
         return char16_t(kana + 1);
     if (kana == u'ウ')
         return u'ヴ';

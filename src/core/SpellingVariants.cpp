@@ -29,7 +29,7 @@ void findLongVowelVariants(QStringView text, const std::vector<KatakanaRun>& run
     };
     std::vector<Form> forms;
     QHash<QStringView, int> formOf;
-    QHash<QStringView, int> groupOf; // word without its final ー → group
+    QHash<QStringView, int> groupOf;      // word without its final ー → group
     std::vector<std::vector<int>> groups; // forms of each group, in order of first use
     std::vector<int> runForm;
     runForm.reserve(runs.size());

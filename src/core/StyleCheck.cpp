@@ -14,13 +14,7 @@ bool isBreak(QChar c)
 
 bool isClosingBracket(QChar c)
 {
-    switch (c.unicode()) {
-    case u'」': case u'』': case u'）': case u'〕': case u'］': case u'｝': case u'〉':
-    case u'》': case u'】': case u'〙': case u'〗': case u'”': case u'’': case u')':
-        return true;
-    default:
-        return false;
-    }
+    return QStringView(u"」』）〕］｝〉》】〙〗”’)").contains(c);
 }
 
 bool isMark(QChar c)
@@ -131,9 +125,9 @@ std::vector<StyleFinding> checkStyle(QStringView text, const StyleRules& rules,
             add(StyleRule::Indent, start, 0);
     if (rules[StyleRule::MixedDigits] && !halfDigits.empty() && !fullDigits.empty()) {
         // The kind used less is the odd one; on a tie, the kind that came second.
-        const bool fullIsOdd = fullDigits.size() < halfDigits.size() ||
-                               (fullDigits.size() == halfDigits.size() &&
-                                fullDigits.front() > halfDigits.front());
+        const bool fullIsOdd =
+            fullDigits.size() < halfDigits.size() ||
+            (fullDigits.size() == halfDigits.size() && fullDigits.front() > halfDigits.front());
         for (qsizetype start : fullIsOdd ? fullDigits : halfDigits)
             add(StyleRule::MixedDigits, start,
                 runFrom(text, start, fullIsOdd ? isFullDigit : isHalfDigit));
@@ -161,16 +155,26 @@ QString styleRuleKey(StyleRule rule)
 QString styleRuleCaption(StyleRule rule)
 {
     switch (rule) {
-    case StyleRule::OddEllipsis: return QStringLiteral("「…」が奇数個");
-    case StyleRule::OddDash: return QStringLiteral("「―」が奇数個");
-    case StyleRule::PeriodBeforeBracket: return QStringLiteral("閉じかっこの前の「。」");
-    case StyleRule::SpaceAfterMark: return QStringLiteral("「！」「？」の後に全角空白がない");
-    case StyleRule::Indent: return QStringLiteral("字下げがない");
-    case StyleRule::LongVowel: return QStringLiteral("表記ゆれ（長音）");
-    case StyleRule::KanjiKana: return QStringLiteral("表記ゆれ（漢字とかな）");
-    case StyleRule::UserPairs: return QStringLiteral("表記ゆれ（hyoki.txt）");
-    case StyleRule::HalfWidthKana: return QStringLiteral("半角カナ");
-    case StyleRule::MixedDigits: return QStringLiteral("全角と半角の数字が混在");
+    case StyleRule::OddEllipsis:
+        return QStringLiteral("「…」が奇数個");
+    case StyleRule::OddDash:
+        return QStringLiteral("「―」が奇数個");
+    case StyleRule::PeriodBeforeBracket:
+        return QStringLiteral("閉じかっこの前の「。」");
+    case StyleRule::SpaceAfterMark:
+        return QStringLiteral("「！」「？」の後に全角空白がない");
+    case StyleRule::Indent:
+        return QStringLiteral("字下げがない");
+    case StyleRule::LongVowel:
+        return QStringLiteral("表記ゆれ（長音）");
+    case StyleRule::KanjiKana:
+        return QStringLiteral("表記ゆれ（漢字とかな）");
+    case StyleRule::UserPairs:
+        return QStringLiteral("表記ゆれ（hyoki.txt）");
+    case StyleRule::HalfWidthKana:
+        return QStringLiteral("半角カナ");
+    case StyleRule::MixedDigits:
+        return QStringLiteral("全角と半角の数字が混在");
     }
     return {};
 }
@@ -203,24 +207,41 @@ const std::vector<VariantPair>& builtInVariantPairs()
 {
     // Words a writer spells both ways and that rarely stand inside another word.
     static const std::vector<VariantPair> pairs{
-        {u"下さい"_qs, u"ください"_qs},       {u"出来る"_qs, u"できる"_qs},
-        {u"全て"_qs, u"すべて"_qs},           {u"既に"_qs, u"すでに"_qs},
-        {u"殆ど"_qs, u"ほとんど"_qs},         {u"様々"_qs, u"さまざま"_qs},
-        {u"沢山"_qs, u"たくさん"_qs},         {u"予め"_qs, u"あらかじめ"_qs},
-        {u"敢えて"_qs, u"あえて"_qs},         {u"綺麗"_qs, u"きれい"_qs},
-        {u"素晴らしい"_qs, u"すばらしい"_qs}, {u"僅か"_qs, u"わずか"_qs},
-        {u"勿論"_qs, u"もちろん"_qs},         {u"一緒"_qs, u"いっしょ"_qs},
-        {u"曖昧"_qs, u"あいまい"_qs},         {u"煙草"_qs, u"たばこ"_qs},
-        {u"躊躇い"_qs, u"ためらい"_qs},       {u"呟い"_qs, u"つぶやい"_qs},
-        {u"頷い"_qs, u"うなずい"_qs},         {u"囁い"_qs, u"ささやい"_qs},
-        {u"微笑ん"_qs, u"ほほえん"_qs},       {u"美味しい"_qs, u"おいしい"_qs},
-        {u"可愛い"_qs, u"かわいい"_qs},       {u"面白い"_qs, u"おもしろい"_qs},
+        {u"下さい"_qs, u"ください"_qs},
+        {u"出来る"_qs, u"できる"_qs},
+        {u"全て"_qs, u"すべて"_qs},
+        {u"既に"_qs, u"すでに"_qs},
+        {u"殆ど"_qs, u"ほとんど"_qs},
+        {u"様々"_qs, u"さまざま"_qs},
+        {u"沢山"_qs, u"たくさん"_qs},
+        {u"予め"_qs, u"あらかじめ"_qs},
+        {u"敢えて"_qs, u"あえて"_qs},
+        {u"綺麗"_qs, u"きれい"_qs},
+        {u"素晴らしい"_qs, u"すばらしい"_qs},
+        {u"僅か"_qs, u"わずか"_qs},
+        {u"勿論"_qs, u"もちろん"_qs},
+        {u"一緒"_qs, u"いっしょ"_qs},
+        {u"曖昧"_qs, u"あいまい"_qs},
+        {u"煙草"_qs, u"たばこ"_qs},
+        {u"躊躇い"_qs, u"ためらい"_qs},
+        {u"呟い"_qs, u"つぶやい"_qs},
+        {u"頷い"_qs, u"うなずい"_qs},
+        {u"囁い"_qs, u"ささやい"_qs},
+        {u"微笑ん"_qs, u"ほほえん"_qs},
+        {u"美味しい"_qs, u"おいしい"_qs},
+        {u"可愛い"_qs, u"かわいい"_qs},
+        {u"面白い"_qs, u"おもしろい"_qs},
         {u"更に"_qs, u"さらに"_qs},
-        {u"流石"_qs, u"さすが"_qs},           {u"相変わらず"_qs, u"あいかわらず"_qs},
-        {u"滅多に"_qs, u"めったに"_qs},       {u"嬉しい"_qs, u"うれしい"_qs},
-        {u"寂しい"_qs, u"さびしい"_qs},       {u"眩しい"_qs, u"まぶしい"_qs},
-        {u"煩い"_qs, u"うるさい"_qs},         {u"誤魔化"_qs, u"ごまか"_qs},
-        {u"溜め息"_qs, u"ため息"_qs},         {u"何故"_qs, u"なぜ"_qs},
+        {u"流石"_qs, u"さすが"_qs},
+        {u"相変わらず"_qs, u"あいかわらず"_qs},
+        {u"滅多に"_qs, u"めったに"_qs},
+        {u"嬉しい"_qs, u"うれしい"_qs},
+        {u"寂しい"_qs, u"さびしい"_qs},
+        {u"眩しい"_qs, u"まぶしい"_qs},
+        {u"煩い"_qs, u"うるさい"_qs},
+        {u"誤魔化"_qs, u"ごまか"_qs},
+        {u"溜め息"_qs, u"ため息"_qs},
+        {u"何故"_qs, u"なぜ"_qs},
     };
     return pairs;
 }

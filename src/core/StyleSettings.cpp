@@ -31,8 +31,7 @@ std::vector<VariantPair> parseVariantPairs(QStringView text)
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
-        const QStringList parts =
-            line.toString().split(separators, Qt::SkipEmptyParts);
+        const QStringList parts = line.toString().split(separators, Qt::SkipEmptyParts);
         if (parts.size() == 2 && parts[0] != parts[1])
             pairs.push_back({parts[0], parts[1]});
     }

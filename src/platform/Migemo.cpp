@@ -53,8 +53,7 @@ Migemo::Migemo(const QString& dictionary) : m_api(std::make_unique<Api>())
     Api& a = *m_api;
     if (!resolve(a.open, "migemo_open") || !resolve(a.close, "migemo_close") ||
         !resolve(a.query, "migemo_query") || !resolve(a.release, "migemo_release") ||
-        !resolve(a.setOperator, "migemo_set_operator") ||
-        !resolve(a.isEnabled, "migemo_is_enable"))
+        !resolve(a.setOperator, "migemo_set_operator") || !resolve(a.isEnabled, "migemo_is_enable"))
         return;
     void* object = a.open(path.constData());
     if (!object)

@@ -43,16 +43,17 @@ void TestProofreadCommands::find_data()
         << u"カンジ\r\nｶﾝｼﾞと漢字\r\nガンジ"_qs << u"find=かんじ>>"_qs
         << u"「かんじ」が 2 個見つかりました。\r\n"_qs << u"FIND_NEW_FORM"_qs
         << u"1:1\tカンジ\r\n2:1\tｶﾝｼﾞと漢字\r\n"_qs;
-    QTest::newRow("nothing found") << u"猫\r\n"_qs << u"find=ねこ>>"_qs
-                                   << u"「ねこ」は見つかりません。\r\n"_qs << u"Empty"_qs
-                                   << u"(kept)"_qs;
-    QTest::newRow("empty") << u"猫"_qs << u"find=>>"_qs << u"探す語が空です。\r\n"_qs
-                           << u"Empty"_qs << u"(kept)"_qs;
+    QTest::newRow("nothing found")
+        << u"猫\r\n"_qs << u"find=ねこ>>"_qs << u"「ねこ」は見つかりません。\r\n"_qs << u"Empty"_qs
+        << u"(kept)"_qs;
+    QTest::newRow("empty") << u"猫"_qs << u"find=>>"_qs << u"探す語が空です。\r\n"_qs << u"Empty"_qs
+                           << u"(kept)"_qs;
     QTest::newRow("romaji without the dictionary")
         << u"kanji 漢字 ｋａｎｊｉ"_qs << u"find=kanji>>"_qs
         << u"「kanji」が 2 個見つかりました。\r\n"
            u"ローマ字から漢字やかなを探すには cmigemo-common を入れてください。\r\n"_qs
-        << u"FIND_NEW_FORM"_qs << u"1:1\tkanji 漢字 ｋａｎｊｉ\r\n1:10\tkanji 漢字 ｋａｎｊｉ\r\n"_qs;
+        << u"FIND_NEW_FORM"_qs
+        << u"1:1\tkanji 漢字 ｋａｎｊｉ\r\n1:10\tkanji 漢字 ｋａｎｊｉ\r\n"_qs;
 }
 
 void TestProofreadCommands::find()
@@ -82,7 +83,8 @@ void TestProofreadCommands::romajiWithTheDictionary()
     CommandFixture f;
     f.text().setText(u"漢字を書く。\r\nかんじ、カンジ、ｶﾝｼﾞ、幹線。"_qs);
     QCOMPARE(f.run(u"find=kanji>>"_qs), u"FIND_NEW_FORM"_qs);
-    QCOMPARE(f.output(), u"「kanji」が 4 個見つかりました。\r\nローマ字の読みも探しました。\r\n"_qs);
+    QCOMPARE(f.output(),
+             u"「kanji」が 4 個見つかりました。\r\nローマ字の読みも探しました。\r\n"_qs);
     QCOMPARE(f.core().ViewText, u"1:1\t漢字を書く。\r\n2:1\tかんじ、カンジ、ｶﾝｼﾞ、幹線。\r\n"
                                 u"2:5\tかんじ、カンジ、ｶﾝｼﾞ、幹線。\r\n"
                                 u"2:9\tかんじ、カンジ、ｶﾝｼﾞ、幹線。\r\n"_qs);
@@ -109,7 +111,8 @@ void TestProofreadCommands::checkStyle_data()
         << u"2:4\t閉じかっこの前の「。」\t「はい。」ねこ\r\n"
            u"2:6\t表記ゆれ（hyoki.txt） 猫／ねこ\t「はい。」ねこ\r\n"_qs;
     QTest::newRow("everything off")
-        << QByteArray("[Style]\r\nHalfWidthKana=0\r\nPeriodBeforeBracket=false\r\nHyokiList=off\r\n")
+        << QByteArray(
+               "[Style]\r\nHalfWidthKana=0\r\nPeriodBeforeBracket=false\r\nHyokiList=off\r\n")
         << Cp932::encode(u"猫 ねこ\r\n"_qs).bytes << u"文体の指摘はありません。\r\n"_qs
         << u"(kept)"_qs;
 }

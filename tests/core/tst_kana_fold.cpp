@@ -32,17 +32,17 @@ void TestKanaFold::fold_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
     QTest::addColumn<QList<qsizetype>>("joins");
-    QTest::newRow("katakana to hiragana") << u"カンジヴヵヶヽヾ"_qs << u"かんじゔゕゖゝゞ"_qs
-                                          << QList<qsizetype>{};
+    QTest::newRow("katakana to hiragana")
+        << u"カンジヴヵヶヽヾ"_qs << u"かんじゔゕゖゝゞ"_qs << QList<qsizetype>{};
     QTest::newRow("no hiragana twin stays") << u"ヷー・"_qs << u"ヷー・"_qs << QList<qsizetype>{};
     QTest::newRow("half-width kana join their marks")
         << u"ｶﾝｼﾞﾊﾟｳﾞ"_qs << u"かんじぱゔ"_qs << QList<qsizetype>{2, 3, 4};
     QTest::newRow("a mark that joins nothing stays a mark")
         << u"ｱﾞﾜﾞﾟ"_qs << u"あ゛わ゛゜"_qs << QList<qsizetype>{};
-    QTest::newRow("full-width ASCII and space") << u"ＡＢｃ１！　～"_qs << u"ABc1! ~"_qs
-                                                << QList<qsizetype>{};
-    QTest::newRow("half-width punctuation") << u"｢ｰ｣､｡･"_qs << u"「ー」、。・"_qs
-                                            << QList<qsizetype>{};
+    QTest::newRow("full-width ASCII and space")
+        << u"ＡＢｃ１！　～"_qs << u"ABc1! ~"_qs << QList<qsizetype>{};
+    QTest::newRow("half-width punctuation")
+        << u"｢ｰ｣､｡･"_qs << u"「ー」、。・"_qs << QList<qsizetype>{};
     QTest::newRow("case, kanji, breaks and surrogates stay")
         << u"aB漢\r\n😀"_qs << u"aB漢\r\n😀"_qs << QList<qsizetype>{};
 }
@@ -65,19 +65,19 @@ void TestKanaFold::find_data()
     QTest::newRow("kana and width forgiven")
         << u"かんじ カンジ ｶﾝｼﾞ ガンジ ｶﾞﾝｼﾞ"_qs << u"かんじ"_qs
         << QStringList{u"0+3"_qs, u"4+3"_qs, u"8+4"_qs};
-    QTest::newRow("half-width needle") << u"漢字のカンジ"_qs << u"ｶﾝｼﾞ"_qs
-                                       << QStringList{u"3+3"_qs};
+    QTest::newRow("half-width needle")
+        << u"漢字のカンジ"_qs << u"ｶﾝｼﾞ"_qs << QStringList{u"3+3"_qs};
     QTest::newRow("positions after joins map back")
         << u"ﾊﾟﾊﾟﾊﾟ ぱぱ"_qs << u"ぱ"_qs
         << QStringList{u"0+2"_qs, u"2+2"_qs, u"4+2"_qs, u"7+1"_qs, u"8+1"_qs};
     QTest::newRow("voiced is not unvoiced") << u"ｶﾞ が"_qs << u"か"_qs << QStringList{};
-    QTest::newRow("width of letters and digits") << u"ＡＢＣ123 abc"_qs << u"ABC１２３"_qs
-                                                 << QStringList{u"0+6"_qs};
+    QTest::newRow("width of letters and digits")
+        << u"ＡＢＣ123 abc"_qs << u"ABC１２３"_qs << QStringList{u"0+6"_qs};
     QTest::newRow("case is kept") << u"Abc abc"_qs << u"abc"_qs << QStringList{u"4+3"_qs};
     QTest::newRow("no overlap") << u"ああああ"_qs << u"アア"_qs
                                 << QStringList{u"0+2"_qs, u"2+2"_qs};
-    QTest::newRow("across a line break") << u"ab\r\ncd"_qs << u"b\r\nc"_qs
-                                         << QStringList{u"1+4"_qs};
+    QTest::newRow("across a line break")
+        << u"ab\r\ncd"_qs << u"b\r\nc"_qs << QStringList{u"1+4"_qs};
     QTest::newRow("empty needle") << u"abc"_qs << QString() << QStringList{};
 }
 
@@ -139,9 +139,10 @@ QStringList referenceMatches(const QString& text, const QString& needle)
 // Random texts of the characters where the two ways of folding could part.
 void TestKanaFold::findAgreesWithAReference()
 {
-    const QStringList alphabet{u"か"_qs, u"カ"_qs, u"ｶ"_qs, u"ﾞ"_qs, u"ﾟ"_qs, u"が"_qs, u"ガ"_qs,
-                               u"ﾊ"_qs, u"ぱ"_qs, u"パ"_qs, u"a"_qs, u"Ａ"_qs, u"ー"_qs, u"ｰ"_qs,
-                               u" "_qs, u"　"_qs, u"\r\n"_qs, u"ｳ"_qs, u"ヴ"_qs};
+    const QStringList alphabet{u"か"_qs, u"カ"_qs,   u"ｶ"_qs,  u"ﾞ"_qs,  u"ﾟ"_qs,
+                               u"が"_qs, u"ガ"_qs,   u"ﾊ"_qs,  u"ぱ"_qs, u"パ"_qs,
+                               u"a"_qs,  u"Ａ"_qs,   u"ー"_qs, u"ｰ"_qs,  u" "_qs,
+                               u"　"_qs, u"\r\n"_qs, u"ｳ"_qs,  u"ヴ"_qs};
     QRandomGenerator random(35);
     for (int round = 0; round < 3000; ++round) {
         QString text, needle;
@@ -237,10 +238,10 @@ void TestKanaFold::locatorAround_data()
     QTest::addColumn<QString>("around");
     QTest::newRow("middle of a line") << u"x\r\n0123456789abcdefghij\r\ny"_qs << qsizetype(13)
                                       << qsizetype(2) << u"2:11"_qs << u"89abcd"_qs;
-    QTest::newRow("clipped at the line's ends") << u"ab\ncd"_qs << qsizetype(3) << qsizetype(1)
-                                                << u"2:1"_qs << u"cd"_qs;
-    QTest::newRow("a surrogate pair is not cut") << u"😀abc"_qs << qsizetype(3) << qsizetype(1)
-                                                 << u"1:3"_qs << u"😀abc"_qs;
+    QTest::newRow("clipped at the line's ends")
+        << u"ab\ncd"_qs << qsizetype(3) << qsizetype(1) << u"2:1"_qs << u"cd"_qs;
+    QTest::newRow("a surrogate pair is not cut")
+        << u"😀abc"_qs << qsizetype(3) << qsizetype(1) << u"1:3"_qs << u"😀abc"_qs;
 }
 
 void TestKanaFold::locatorAround()

@@ -67,9 +67,8 @@ void TestStyleCheck::rules_data()
         << u"「はい。」『そう。』（注。）「いいえ」。"_qs
         << QStringList{u"1:4 PeriodBeforeBracket 。"_qs, u"1:9 PeriodBeforeBracket 。"_qs,
                        u"1:13 PeriodBeforeBracket 。"_qs};
-    QTest::newRow("space after ！ and ？")
-        << u"「まさか！」えっ！？　本当？嘘！\r\n待て！"_qs
-        << QStringList{u"1:14 SpaceAfterMark ？"_qs};
+    QTest::newRow("space after ！ and ？") << u"「まさか！」えっ！？　本当？嘘！\r\n待て！"_qs
+                                           << QStringList{u"1:14 SpaceAfterMark ？"_qs};
     QTest::newRow("half-width space is no full-width space")
         << u"本当！ そう"_qs << QStringList{u"1:3 SpaceAfterMark ！"_qs};
     QTest::newRow("indent most paragraphs have")
@@ -83,9 +82,8 @@ void TestStyleCheck::rules_data()
                        u"1:20 LongVowel ユーザー ユーザ／ユーザー"_qs};
     QTest::newRow("long vowel: a longer word is another word")
         << u"サーバ。サーバーラック。スーパーマン"_qs << QStringList{};
-    QTest::newRow("kanji and kana")
-        << u"見て下さい。聞いてください。来てください。全て"_qs
-        << QStringList{u"1:3 KanjiKana 下さい ください／下さい"_qs};
+    QTest::newRow("kanji and kana") << u"見て下さい。聞いてください。来てください。全て"_qs
+                                    << QStringList{u"1:3 KanjiKana 下さい ください／下さい"_qs};
     QTest::newRow("half-width kana, each run once")
         << u"ｶﾀｶﾅとｶﾞｷﾞ｡"_qs
         << QStringList{u"1:1 HalfWidthKana ｶﾀｶﾅ"_qs, u"1:6 HalfWidthKana ｶﾞｷﾞ｡"_qs};
@@ -153,8 +151,8 @@ void TestStyleCheck::settings_data()
         << QByteArray("[style]\r\nOddEllipsis=0\r\nindent = False\r\nHyokiList=off\r\n"
                       "MixedDigits=no\r\nLongVowel=1\r\nKanjiKana=yes\r\nOddDash=maybe\r\n")
         << QStringList{u"OddEllipsis"_qs, u"Indent"_qs, u"HyokiList"_qs, u"MixedDigits"_qs};
-    QTest::newRow("another section's key") << QByteArray("[Application]\r\nIndent=0\r\n")
-                                           << QStringList{};
+    QTest::newRow("another section's key")
+        << QByteArray("[Application]\r\nIndent=0\r\n") << QStringList{};
 }
 
 void TestStyleCheck::settings()
@@ -180,9 +178,9 @@ void TestStyleCheck::variantPairs()
     QCOMPARE(got, (QStringList{u"サーバ|サーバー"_qs, u"子供|子ども"_qs, u"出来る|できる"_qs,
                                u"猫|ねこ"_qs}));
     const QString text = u"子ども、子供、子供。猫とねこ"_qs;
-    QCOMPARE(describe(text, checkStyle(text, only(StyleRule::UserPairs), pairs)),
-             (QStringList{u"1:1 HyokiList 子ども 子供／子ども"_qs,
-                          u"1:13 HyokiList ねこ 猫／ねこ"_qs}));
+    QCOMPARE(
+        describe(text, checkStyle(text, only(StyleRule::UserPairs), pairs)),
+        (QStringList{u"1:1 HyokiList 子ども 子供／子ども"_qs, u"1:13 HyokiList ねこ 猫／ねこ"_qs}));
 }
 
 // A text's findings are what they are wherever the text stands: plain characters put in or
