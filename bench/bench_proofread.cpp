@@ -110,6 +110,14 @@ int main(int argc, char* argv[])
         measure(Cp932::decode(file.readAll()).text, QByteArray());
         return 0;
     }
+    // The first romaji search of a run loads the dictionary.
+    bench::print("migemo_load",
+                 bench::bestMs(1,
+                               [] {
+                                   const Migemo migemo(Migemo::defaultDictionary());
+                                   g_sink = migemo.isLoaded();
+                               }),
+                 "ms");
     measure(prose(2), "_2MB");
     measure(prose(20), "_20MB");
     return 0;
