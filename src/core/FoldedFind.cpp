@@ -89,13 +89,23 @@ std::vector<TextMatch> FoldedFind::matches(QStringView text) const
     std::vector<TextMatch> found;
     if (m_needle.isEmpty())
         return found;
-    const FoldedText folded = foldForSearch(text);
+    FoldedText folded = foldForSearch(text);
     std::size_t hint = 0;
     const auto add = [&](qsizetype start, qsizetype end) {
         const qsizetype from = folded.original(start, hint);
         found.push_back({from, folded.original(end, hint) - from});
     };
     if (m_hasReadings) {
+        // The expression matches nothing at all in text that is not valid UTF-16; a lone
+        // surrogate (never read from CP932, but it can be pasted) stands aside as U+FFFD.
+        QChar* c = folded.text.data();
+        const qsizetype n = folded.text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate())
+                ++i;
+            else if (c[i].isSurrogate())
+                c[i] = QChar::ReplacementCharacter;
+        }
         QRegularExpressionMatchIterator it = m_readings.globalMatch(folded.text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();

@@ -194,7 +194,9 @@ void TestKanaFold::readingsAreFoundBesideTheNeedle()
     FoldedFind find(u"kanji"_qs);
     QVERIFY(find.addReadings(readings));
     QStringList got;
-    const QString text = u"漢字、かんじ、ｶﾝｼﾞ、漢人、漢方、ＫＡＮＪＩ、kanji、ｋａｎｊｉ"_qs;
+    // A lone surrogate before them must not hide the rest.
+    const QString text =
+        QChar(0xD800) + u"漢字、かんじ、ｶﾝｼﾞ、漢人、漢方、ＫＡＮＪＩ、kanji、ｋａｎｊｉ"_qs;
     for (const TextMatch& m : find.matches(text))
         got << text.mid(m.start, m.length);
     QCOMPARE(got, (QStringList{u"漢字"_qs, u"かんじ"_qs, u"ｶﾝｼﾞ"_qs, u"漢人"_qs, u"kanji"_qs,
