@@ -179,7 +179,11 @@ def main():
                                  os.path.join(CORPUS, f"prose_{mb}MB.txt")]) for mb in SIZES}
     generated = {mb: run_figures([os.path.join(BUILD, "bench", "bench_replace"), f"lines:{mb}"])
                  for mb in SIZES}
+    proofread = {mb: run_figures([os.path.join(BUILD, "bench", "bench_proofread"),
+                                  os.path.join(CORPUS, f"prose_{mb}MB.txt")]) for mb in SIZES}
     for mb in SIZES:
+        for key in ("find_command", "check_style_command"):
+            ours[mb][key] = proofread[mb].get(key)
         for key in ("steps_first_text_visible", "steps_fully_loaded", "steps_longest_stall",
                     "utf8_steps_longest_stall"):
             ours[mb][key] = loading[mb].get(key)
@@ -239,6 +243,8 @@ def main():
     for editor in GUI_PEERS:
         row(f"replace-all {SEARCH}→{REPLACEMENT} vs {editor}", "replace_all", None,
             gui(editor, "replace_ms"), label(editor))
+    row("find=ねこ>>, kana and width forgiven (wall)", "find_command", 1000)
+    row("check_style>> (wall; target 1 s at 2 MB)", "check_style_command")
     row("alignment of whole document", "alignment_center")
     row("typing at end, median", "typing_end_wrap_off_median")
     row("typing at end, p95", "typing_end_wrap_off_p95", 16)

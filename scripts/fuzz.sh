@@ -16,7 +16,7 @@ fi
 if $campaign; then seconds="${1:-3600}"; else seconds="${1:-20}"; fi
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(rtf inifile cp932 include_path replace_all command_scan writer_tools journal)
+[ ${#targets[@]} -gt 0 ] || targets=(rtf inifile cp932 include_path replace_all command_scan writer_tools journal proofread)
 cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DKORVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"

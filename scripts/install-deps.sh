@@ -10,6 +10,8 @@ packages=(
     openbox dbus dbus-x11 fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-anthy
     clang libclang-rt-14-dev
     cups cups-client libcups2-dev
+    # romaji search of find=…>>: the library, loaded at run time, and its dictionary
+    libmigemo1 cmigemo-common
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -70,6 +70,9 @@ void TMainForm::createMainMenu()
                       &TMainForm::ZenkakuClick);
     Hankaku = addItem(Tools, QStringLiteral("選択範囲を半角にする (hankaku)"), "Hankaku",
                       &TMainForm::HankakuClick);
+    Find = addItem(Tools, QStringLiteral("選択した語を探す (find)"), "Find", &TMainForm::FindClick);
+    CheckStyle = addItem(Tools, QStringLiteral("文体を調べる (check_style)"), "CheckStyle",
+                         &TMainForm::CheckStyleClick);
 }
 
 void TMainForm::createPopupMenus()

@@ -82,6 +82,7 @@ public:
     QAction *N13 = nullptr, *N14 = nullptr, *N15 = nullptr;
     QMenu* Tools = nullptr; // the writer's tools, the same as their commands
     QAction *CheckSjis = nullptr, *CountChars = nullptr, *Zenkaku = nullptr, *Hankaku = nullptr;
+    QAction *Find = nullptr, *CheckStyle = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
@@ -182,6 +183,8 @@ public:
     void CountCharsClick();
     void ZenkakuClick();
     void HankakuClick();
+    void FindClick();
+    void CheckStyleClick();
 
     void SpeedButton4Click();               // tools/SearchHandlers
     void PrintClick();                      // tools/PrintHandlers

@@ -1,4 +1,5 @@
 #include "command/CommandFamilies.h"
+#include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
 
 #include <array>
@@ -7,7 +8,7 @@ std::span<const CommandSpec> commandTable()
 {
     using F = CommandForm;
     // Precedence is the order of this table. print=edit>… checks the document itself.
-    static const std::array<CommandSpec, 26> table{{
+    static const std::array<CommandSpec, 28> table{{
         {QStringLiteral("alignment"), F::F1, runAlignment, true, true},
         {QStringLiteral("wrap_t"), F::F1, runWrapT, true, true},
         {QStringLiteral("wrap_c"), F::F1, runWrapC, true, false},
@@ -35,6 +36,8 @@ std::span<const CommandSpec> commandTable()
         {QStringLiteral("count_chars"), F::F3, runCountChars, true, true},
         {QStringLiteral("zenkaku"), F::F3, runZenkaku, true, true},
         {QStringLiteral("hankaku"), F::F3, runHankaku, true, true},
+        {QStringLiteral("find"), F::F1, runFind, true, true},
+        {QStringLiteral("check_style"), F::F3, runCheckStyle, true, true},
     }};
     return table;
 }

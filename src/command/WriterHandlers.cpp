@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "command/CommandContext.h"
+#include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
 #include "document/DocumentGuard.h"
 
@@ -35,4 +36,14 @@ void TMainForm::ZenkakuClick()
 void TMainForm::HankakuClick()
 {
     runTool(*this, runHankaku);
+}
+
+void TMainForm::FindClick()
+{
+    runTool(*this, runFind);
+}
+
+void TMainForm::CheckStyleClick()
+{
+    runTool(*this, runCheckStyle);
 }

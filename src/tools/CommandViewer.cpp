@@ -19,9 +19,10 @@ enum class Fill { None, ViewText, Clipboard, Memo, CommandList };
 
 Fill fillFor(const QString& result)
 {
-    // The CP932 audit leaves its list in ViewText as well.
+    // The CP932 audit, find and the style check leave their lists in ViewText as well.
     if (result == QLatin1String("VIEW_INC_NEW_FORM") || result == QLatin1String("SCANM_NEW_FORM") ||
-        result == QLatin1String("CHECK_SJIS_NEW_FORM"))
+        result == QLatin1String("CHECK_SJIS_NEW_FORM") || result == QLatin1String("FIND_NEW_FORM") ||
+        result == QLatin1String("CHECK_STYLE_NEW_FORM"))
         return Fill::ViewText;
     if (result == QLatin1String("SCANCLP_NEW_FORM"))
         return Fill::Clipboard;

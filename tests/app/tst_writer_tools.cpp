@@ -53,7 +53,7 @@ void TestWriterTools::toolsMenuFollowsShow()
     for (QAction* a : f.form().MainMenu1->actions())
         titles << a->text();
     QCOMPARE(titles, (QStringList{u"ファイル"_qs, u"表示"_qs, u"ツール"_qs}));
-    QCOMPARE(f.form().Tools->actions().size(), 4);
+    QCOMPARE(f.form().Tools->actions().size(), 6);
 }
 
 void TestWriterTools::menuItemsRunTheTools_data()
@@ -68,6 +68,11 @@ void TestWriterTools::menuItemsRunTheTools_data()
                            << u"文字数 3\r\n空白と改行を除く 2\r\n原稿用紙 1 枚"_qs;
     QTest::newRow("zenkaku") << u"Zenkaku"_qs << u"a b"_qs << u"ａ　ｂ"_qs << QString();
     QTest::newRow("hankaku") << u"Hankaku"_qs << u"ａ　ｂ"_qs << u"a b"_qs << QString();
+    // find looks for the selection: all of it here, so it finds itself.
+    QTest::newRow("find") << u"Find"_qs << u"ｶﾝｼﾞ"_qs << u"ｶﾝｼﾞ"_qs
+                          << u"「ｶﾝｼﾞ」が 1 個見つかりました。"_qs;
+    QTest::newRow("style") << u"CheckStyle"_qs << u"ｶﾅ"_qs << u"ｶﾅ"_qs
+                           << u"文体の指摘が 1 件あります。"_qs;
 }
 
 void TestWriterTools::menuItemsRunTheTools()

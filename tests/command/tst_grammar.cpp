@@ -117,11 +117,12 @@ void TestGrammar::longTextWithoutCommand()
 void TestGrammar::laterKeywordsChangeNoOldText()
 {
     const auto all = commandTable();
-    QCOMPARE(all.size(), size_t(26));
+    QCOMPARE(all.size(), size_t(28));
     const auto old = all.first(22);
     QCOMPARE(old.back().keyword, QStringLiteral("command_list"));
     const QStringList pieces{"copy", "cut", "print", "count_", "count_word", "count_all_lines",
-                             "check", "_sjis", "zen", "han", "kaku", "chars", "bk", "=", ">",
+                             "check", "_sjis", "_style", "find", "zen", "han", "kaku", "chars",
+                             "bk", "=", ">",
                              ">>", " ", "\r\n", "a"};
     QRandomGenerator random(23);
     int withoutNewWords = 0;
@@ -131,7 +132,8 @@ void TestGrammar::laterKeywordsChangeNoOldText()
         for (int i = 0; i < n; ++i)
             text += pieces[random.bounded(pieces.size())];
         const bool newWords = text.contains(u"check_sjis") || text.contains(u"count_chars") ||
-                              text.contains(u"zenkaku") || text.contains(u"hankaku");
+                              text.contains(u"zenkaku") || text.contains(u"hankaku") ||
+                              text.contains(u"find") || text.contains(u"check_style");
         const QList<Found> before = scanAll(text, old);
         const QList<Found> after = scanAll(text, all);
         if (!newWords) {

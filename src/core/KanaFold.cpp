@@ -1,0 +1,98 @@
+#include "core/KanaFold.h"
+
+namespace {
+
+// Full-width katakana of U+FF61..U+FF9F, in order.
+constexpr char16_t kHalfKana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
+    u"タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+constexpr char16_t kFirstHalf = 0xFF61;
+constexpr char16_t kLastHalf = 0xFF9F;
+constexpr char16_t kVoicedMark = 0xFF9E;
+constexpr char16_t kSemiVoicedMark = 0xFF9F;
+static_assert(std::size(kHalfKana) - 1 == kLastHalf - kFirstHalf + 1);
+
+// Katakana ァ..ヶ and the iteration marks ヽヾ have hiragana twins 0x60 below.
+char16_t toHiragana(char16_t c)
+{
+    if ((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FD || c == 0x30FE)
+        return char16_t(c - 0x60);
+    return c;
+}
+
+char16_t voicedKatakana(char16_t kana)
+{
+    if ((kana >= u'カ' && kana <= u'チ' && kana % 2 == u'カ' % 2) || kana == u'ツ' ||
+        kana == u'テ' || kana == u'ト' ||
+        (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0))
+        return char16_t(kana + 1);
+    if (kana == u'ウ')
+        return u'ヴ';
+    return 0;
+}
+
+char16_t semiVoicedKatakana(char16_t kana)
+{
+    if (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0)
+        return char16_t(kana + 2);
+    return 0;
+}
+
+// One character folded; a half-width kana takes the mark behind it when they join, and says so.
+char16_t foldAt(QStringView text, qsizetype i, bool& joined)
+{
+    const char16_t c = text[i].unicode();
+    joined = false;
+    if (c < 0x3000)
+        return c;
+    if (c == 0x3000)
+        return u' ';
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return char16_t(c - 0xFF01 + 0x21);
+    if (c >= kFirstHalf && c <= kLastHalf) {
+        const char16_t full = kHalfKana[c - kFirstHalf];
+        if (i + 1 < text.size()) {
+            const char16_t next = text[i + 1].unicode();
+            char16_t withMark = 0;
+            if (next == kVoicedMark)
+                withMark = voicedKatakana(full);
+            else if (next == kSemiVoicedMark)
+                withMark = semiVoicedKatakana(full);
+            if (withMark) {
+                joined = true;
+                return toHiragana(withMark);
+            }
+        }
+        return toHiragana(full);
+    }
+    return toHiragana(c);
+}
+
+} // namespace
+
+qsizetype FoldedText::original(qsizetype folded, std::size_t& hint) const
+{
+    while (hint < joins.size() && joins[hint] < folded)
+        ++hint;
+    return folded + qsizetype(hint);
+}
+
+FoldedText foldForSearch(QStringView text)
+{
+    FoldedText out;
+    out.text.resize(text.size());
+    QChar* to = out.text.data();
+    qsizetype n = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        bool joined;
+        to[n] = QChar(foldAt(text, i, joined));
+        if (joined) {
+            out.joins.push_back(n);
+            ++i;
+        }
+        ++n;
+    }
+    out.text.truncate(n);
+    return out;
+}
