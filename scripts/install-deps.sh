@@ -10,6 +10,9 @@ packages=(
     openbox dbus dbus-x11 fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-anthy
     clang libclang-rt-14-dev
     cups cups-client libcups2-dev
+    qt6-wayland   # runs natively in a Wayland session
+    sway wtype wl-clipboard   # the Wayland end-to-end tests: compositor, typist, clipboard
+    lintian       # checks the Debian package
 )
 missing=()
 for p in "${packages[@]}"; do
