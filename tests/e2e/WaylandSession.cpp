@@ -268,11 +268,8 @@ bool WaylandSession::startInputMethod()
     for (QDeadlineTimer deadline(15000); !deadline.hasExpired(); QTest::qWait(100)) {
         bool ok = false;
         run(QStringLiteral("fcitx5-remote"), {}, 5000, &ok);
-        if (ok) {
-            m_imModule = QStringLiteral("fcitx");
-            setProgramVariable(QStringLiteral("QT_IM_MODULE"), m_imModule);
+        if (ok)
             return true;
-        }
     }
     return false;
 }

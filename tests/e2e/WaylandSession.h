@@ -32,7 +32,8 @@ public:
     static QString missingInputMethod();
 
     bool startCompositor();
-    // A private session bus with fcitx5 on it, Anthy switched on in every field.
+    // A private session bus with fcitx5 on it, Anthy switched on in every field. The program
+    // uses it once told so (QT_IM_MODULE=fcitx, as the desktop sets it).
     bool startInputMethod();
     // An environment variable for the program only, as the user's desktop sets it.
     void setProgramVariable(const QString& name, const QString& value);
@@ -79,7 +80,6 @@ private:
     QString m_waylandDisplay;
     QString m_swaySocket;
     QString m_busAddress;
-    QString m_imModule;
     QProcessEnvironment m_programVariables;
     QProcess m_program;
     std::vector<std::unique_ptr<QProcess>> m_services;

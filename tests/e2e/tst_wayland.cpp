@@ -1,6 +1,7 @@
 #include "NeededTool.h"
 #include "WaylandSession.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void viewerSizeKeptItsPlaceNot();
     void searchWindowPlaceKept();
     void japaneseThroughFcitx5();
+    void inputMethodNoticeWithoutQtImModule();
     void nothingLeftBehind();
 
 private:
@@ -207,6 +209,7 @@ void TestWayland::japaneseThroughFcitx5()
     std::unique_ptr<WaylandSession> session = start();
     QVERIFY(session);
     QVERIFY2(session->startInputMethod(), "fcitx5 did not start");
+    session->setProgramVariable(QStringLiteral("QT_IM_MODULE"), QStringLiteral("fcitx"));
     QVERIFY2(session->startProgram(), "the program's window did not appear");
     // No notice about the input method: it works.
     QCOMPARE(session->waitForWindow(QStringLiteral("^Korvan$"), 1000).id, 0);
@@ -218,6 +221,30 @@ void TestWayland::japaneseThroughFcitx5()
     session->key(kNextEditor);
     session->type(QStringLiteral("kanji"), {QStringLiteral("Return")});
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("かんじ"))), QStringLiteral("かんじ"));
+}
+
+// fcitx5 runs, but nothing tells Qt to use it, and sway's text-input protocol is one Qt 6.4
+// lacks: no Japanese would arrive, and the program says what to set.
+void TestWayland::inputMethodNoticeWithoutQtImModule()
+{
+    if (!WaylandSession::missingInputMethod().isEmpty())
+        SKIP_WITHOUT("fcitx5 not installed");
+    std::unique_ptr<WaylandSession> session = start();
+    QVERIFY(session);
+    QVERIFY2(session->startInputMethod(), "fcitx5 did not start");
+    QVERIFY2(session->startProgram(), "the program's window did not appear");
+    QVERIFY(session->waitForWindow(QStringLiteral("^Korvan$")).id != 0);
+    const QString notice = QStringLiteral(
+        "入力メソッド fcitx5 の入力がこのウィンドウに届きません。環境変数 QT_IM_MODULE=fcitx を設定してください");
+    QString copied;
+    for (QDeadlineTimer deadline(10000); !copied.contains(notice) && !deadline.hasExpired();) {
+        session->key(QStringLiteral("ctrl+c"));
+        copied = session->clipboard();
+    }
+    QVERIFY2(copied.contains(notice), qPrintable(copied));
+    session->key(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Korvan$"), 0).id == 0, 10000);
+    QVERIFY(session->waitForWindow(QStringLiteral("^Korvan - "), 0).id != 0);
 }
 
 // The compositor, the bus, the input method, the program and all they started are gone with
