@@ -105,8 +105,9 @@ QString WaylandSession::missingInputMethod()
         missing << QStringLiteral("fcitx5");
     if (!QFile::exists(QStringLiteral("/usr/share/fcitx5/addon/anthy.conf")))
         missing << QStringLiteral("fcitx5-anthy");
-    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                       QStringLiteral("/platforminputcontexts/libfcitx5platforminputcontextplugin.so")))
+    if (!QFile::exists(
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+            QStringLiteral("/platforminputcontexts/libfcitx5platforminputcontextplugin.so")))
         missing << QStringLiteral("fcitx5-frontend-qt6");
     return missing.join(QStringLiteral(", "));
 }
@@ -137,9 +138,9 @@ QProcessEnvironment WaylandSession::environment() const
         env.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
     // No bus at all unless the session runs one: libdbus would otherwise start one itself.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               m_busAddress.isEmpty() ? QStringLiteral("unix:path=") + m_root.path() +
-                                            QStringLiteral("/run/no-bus")
-                                      : m_busAddress);
+               m_busAddress.isEmpty()
+                   ? QStringLiteral("unix:path=") + m_root.path() + QStringLiteral("/run/no-bus")
+                   : m_busAddress);
     // Sanitizer settings of the test run reach the program.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(name))
@@ -208,15 +209,18 @@ bool WaylandSession::startCompositor()
     // Ready once both its sockets are there and it answers.
     const QDir runtime(m_root.path() + QStringLiteral("/run"));
     for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(100)) {
-        const QStringList ipc = runtime.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+        const QStringList ipc =
+            runtime.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
         const QStringList displays = runtime.entryList({QStringLiteral("wayland-*")}, QDir::System);
-        const QStringList sockets = displays.filter(QRegularExpression(QStringLiteral("^wayland-\\d+$")));
+        const QStringList sockets =
+            displays.filter(QRegularExpression(QStringLiteral("^wayland-\\d+$")));
         if (ipc.isEmpty() || sockets.isEmpty())
             continue;
         m_swaySocket = runtime.filePath(ipc.first());
         m_waylandDisplay = sockets.first();
         bool ok = false;
-        run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_version")}, 5000, &ok);
+        run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_version")}, 5000,
+            &ok);
         if (ok)
             return true;
     }
@@ -227,7 +231,8 @@ bool WaylandSession::startInputMethod()
 {
     const QString home = m_root.path() + QStringLiteral("/home");
     const QString config = home + QStringLiteral("/.config");
-    for (const QString& folder : {config + QStringLiteral("/fcitx5"), home + QStringLiteral("/bus")}) {
+    for (const QString& folder :
+         {config + QStringLiteral("/fcitx5"), home + QStringLiteral("/bus")}) {
         QDir().mkpath(folder);
         giveToUser(folder);
     }
@@ -320,22 +325,26 @@ bool WaylandSession::waitForProgramExit(int timeoutMs)
 
 std::vector<WaylandSession::Window> WaylandSession::windows()
 {
-    const QJsonObject tree = QJsonDocument::fromJson(
-        run(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"),
-                                        QStringLiteral("get_tree")}, 10000)
-            .toUtf8()).object();
+    const QJsonObject tree =
+        QJsonDocument::fromJson(
+            run(QStringLiteral("swaymsg"),
+                {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")}, 10000)
+                .toUtf8())
+            .object();
     std::vector<Window> found;
     const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
-        if (node.contains(QStringLiteral("app_id")) && node.value(QStringLiteral("pid")).toInt() > 0) {
+        if (node.contains(QStringLiteral("app_id")) &&
+            node.value(QStringLiteral("pid")).toInt() > 0) {
             const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
             const QJsonObject inner = node.value(QStringLiteral("window_rect")).toObject();
             Window w;
             w.id = node.value(QStringLiteral("id")).toInteger();
             w.name = node.value(QStringLiteral("name")).toString();
-            w.content = QRect(rect.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
-                              rect.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
-                              inner.value(QStringLiteral("width")).toInt(),
-                              inner.value(QStringLiteral("height")).toInt());
+            w.content = QRect(
+                rect.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
+                rect.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
+                inner.value(QStringLiteral("width")).toInt(),
+                inner.value(QStringLiteral("height")).toInt());
             w.focused = node.value(QStringLiteral("focused")).toBool();
             found.push_back(w);
         }
@@ -344,7 +353,8 @@ std::vector<WaylandSession::Window> WaylandSession::windows()
                 walk(child.toObject());
     };
     walk(tree);
-    std::sort(found.begin(), found.end(), [](const Window& a, const Window& b) { return a.id < b.id; });
+    std::sort(found.begin(), found.end(),
+              [](const Window& a, const Window& b) { return a.id < b.id; });
     return found;
 }
 
@@ -372,7 +382,8 @@ bool WaylandSession::click(const QPoint& at)
     bool ok = false;
     run(QStringLiteral("python3"),
         {QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_click.py"), QString::number(at.x()),
-         QString::number(at.y()), QString::number(kScreen.width()), QString::number(kScreen.height())},
+         QString::number(at.y()), QString::number(kScreen.width()),
+         QString::number(kScreen.height())},
         10000, &ok);
     QTest::qWait(200);
     return ok;

@@ -71,7 +71,8 @@ void TestWayland::init()
 {
     const QString missing = WaylandSession::missingPackages();
     if (!missing.isEmpty())
-        SKIP_WITHOUT(qPrintable(QStringLiteral("no Wayland test desktop; missing Debian packages: ") + missing));
+        SKIP_WITHOUT(qPrintable(
+            QStringLiteral("no Wayland test desktop; missing Debian packages: ") + missing));
 }
 
 std::unique_ptr<WaylandSession> TestWayland::start(const QByteArray& settings)
@@ -121,10 +122,12 @@ void TestWayland::quitKeepsPositionsAndWritesSizes()
     WaylandSession::Window main = session->waitForWindow(QStringLiteral("^Korvan - "));
     QCOMPARE(main.content.size(), QSize(600, 500));
 
-    QVERIFY(session->sway(QStringLiteral("[con_id=%1] resize set width 700 px height 550 px").arg(main.id)));
-    QTRY_VERIFY_WITH_TIMEOUT((main = session->waitForWindow(QStringLiteral("^Korvan - "))).content.size() !=
-                                 QSize(600, 500),
-                             10000);
+    QVERIFY(session->sway(
+        QStringLiteral("[con_id=%1] resize set width 700 px height 550 px").arg(main.id)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (main = session->waitForWindow(QStringLiteral("^Korvan - "))).content.size() !=
+            QSize(600, 500),
+        10000);
     // Moved too, as a user drags it: nothing of that can reach the program.
     QVERIFY(session->sway(QStringLiteral("[con_id=%1] move position 10 20").arg(main.id)));
     main = session->waitForWindow(QStringLiteral("^Korvan - "));
@@ -161,10 +164,12 @@ void TestWayland::viewerSizeKeptItsPlaceNot()
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("shown in a viewer"))),
              QStringLiteral("shown in a viewer"));
 
-    QVERIFY(session->sway(QStringLiteral("[con_id=%1] resize set width 400 px height 300 px").arg(viewer.id)));
-    QTRY_VERIFY_WITH_TIMEOUT((viewer = session->waitForWindow(QStringLiteral("^Krvan$"))).content.size() !=
-                                 QSize(320, 240),
-                             10000);
+    QVERIFY(session->sway(
+        QStringLiteral("[con_id=%1] resize set width 400 px height 300 px").arg(viewer.id)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (viewer = session->waitForWindow(QStringLiteral("^Krvan$"))).content.size() !=
+            QSize(320, 240),
+        10000);
     QVERIFY(session->sway(QStringLiteral("[con_id=%1] kill").arg(viewer.id)));
     QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Krvan$"), 0).id == 0, 10000);
     QVERIFY(quit(*session, main));
@@ -193,7 +198,8 @@ void TestWayland::searchWindowPlaceKept()
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("needle"))), QStringLiteral("needle"));
     QVERIFY(session->sway(QStringLiteral("[con_id=%1] move position 500 400").arg(search.id)));
     QVERIFY(session->sway(QStringLiteral("[con_id=%1] kill").arg(search.id)));
-    QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Korvan Search$"), 0).id == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Korvan Search$"), 0).id == 0,
+                             10000);
     QVERIFY(quit(*session, main));
 
     const QByteArray written = session->readFile(QStringLiteral("korvan.ini"));
@@ -205,7 +211,8 @@ void TestWayland::japaneseThroughFcitx5()
 {
     const QString missing = WaylandSession::missingInputMethod();
     if (!missing.isEmpty())
-        SKIP_WITHOUT(qPrintable(QStringLiteral("fcitx5 not installed; missing Debian packages: ") + missing));
+        SKIP_WITHOUT(qPrintable(QStringLiteral("fcitx5 not installed; missing Debian packages: ") +
+                                missing));
     std::unique_ptr<WaylandSession> session = start();
     QVERIFY(session);
     QVERIFY2(session->startInputMethod(), "fcitx5 did not start");
@@ -234,8 +241,9 @@ void TestWayland::inputMethodNoticeWithoutQtImModule()
     QVERIFY2(session->startInputMethod(), "fcitx5 did not start");
     QVERIFY2(session->startProgram(), "the program's window did not appear");
     QVERIFY(session->waitForWindow(QStringLiteral("^Korvan$")).id != 0);
-    const QString notice = QStringLiteral(
-        "入力メソッド fcitx5 の入力がこのウィンドウに届きません。環境変数 QT_IM_MODULE=fcitx を設定してください");
+    const QString notice =
+        QStringLiteral("入力メソッド fcitx5 の入力がこのウィンドウに届きません。環境変数 "
+                       "QT_IM_MODULE=fcitx を設定してください");
     QString copied;
     for (QDeadlineTimer deadline(10000); !copied.contains(notice) && !deadline.hasExpired();) {
         session->key(QStringLiteral("ctrl+c"));
