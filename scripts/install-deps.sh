@@ -12,6 +12,9 @@ packages=(
     cups cups-client libcups2-dev
     # romaji search of find=…>>: the library, loaded at run time, and its dictionary
     libmigemo1 cmigemo-common
+    qt6-wayland   # runs natively in a Wayland session
+    sway wtype wl-clipboard   # the Wayland end-to-end tests: compositor, typist, clipboard
+    lintian dpkg-dev   # checks the Debian package; dpkg-shlibdeps finds its dependencies
 )
 missing=()
 for p in "${packages[@]}"; do

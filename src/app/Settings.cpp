@@ -124,9 +124,12 @@ QRect currentOuterBounds(const QWidget& window)
 SettingsValues currentSettings(const TMainForm& form)
 {
     SettingsValues v;
+    // Where the window system tells no positions, the places read at start are written back:
+    // the windows report 0,0 there wherever they are.
+    const bool positionsKnown = windowPositionsKnown();
     const QRect bounds = currentOuterBounds(form);
-    v.Top = bounds.top();
-    v.Left = bounds.left();
+    v.Top = positionsKnown ? bounds.top() : form.ReadPosition.y();
+    v.Left = positionsKnown ? bounds.left() : form.ReadPosition.x();
     v.Width = bounds.width();
     v.Height = bounds.height();
     v.Splitter = form.CommandEdit->mapTo(form.centralWidget(), QPoint()).y();
@@ -138,17 +141,18 @@ SettingsValues currentSettings(const TMainForm& form)
     v.CommandEditFontColor = colorText(form.CommandEdit, QPalette::Text);
     v.TextEditWrap = form.TextEdit->wordWrap();
     v.CommandEditWrap = form.CommandEdit->wordWrap();
+    const EditorState& s = form.State;
     const QRect search = form.SearchForm->frameGeometry();
-    v.SearchFormTop = search.top();
-    v.SearchFormLeft = search.left();
+    v.SearchFormTop = positionsKnown ? search.top() : s.SearchFormTop;
+    v.SearchFormLeft = positionsKnown ? search.left() : s.SearchFormLeft;
     const QRect viewer = currentOuterBounds(*form.NewForm);
-    v.NewFormTop = viewer.top();
-    v.NewFormLeft = viewer.left();
+    v.NewFormTop = positionsKnown ? viewer.top() : s.NewFormTop;
+    v.NewFormLeft = positionsKnown ? viewer.left() : s.NewFormLeft;
     v.NewFormWidth = viewer.width();
     v.NewFormHeight = viewer.height();
     const QRect print = form.PrintForm->frameGeometry();
-    v.PrintFormTop = print.top();
-    v.PrintFormLeft = print.left();
+    v.PrintFormTop = positionsKnown ? print.top() : s.PrintFormTop;
+    v.PrintFormLeft = positionsKnown ? print.left() : s.PrintFormLeft;
     v.IntervalBackupFileName = form.Core.IntervalBackupFileName;
     v.BackupFileName = form.Core.BackupFileName;
     return v;
@@ -186,6 +190,7 @@ void TMainForm::FormCreate()
     const SettingsValues v =
         readSettings(IniFile::fromBytes(readAll(settingsPath(*this))), defaultSettings(Folder));
     setOuterBounds(*this, {v.Left, v.Top, v.Width, v.Height});
+    ReadPosition = {v.Left, v.Top};
     // Splitter is read, but the command editor keeps its own height.
     applyColor(TextEdit, QPalette::Base, v.TextEditBGColor);
     applyColor(CommandEdit, QPalette::Base, v.CommandEditBGColor);

@@ -116,6 +116,8 @@ public:
 
     // False when the settings file could not be created: the run keeps no settings.
     bool SettingsKept = true;
+    // Left and Top as read at start, written back where the window system tells no positions.
+    QPoint ReadPosition;
 
     // Sets the caption from FileName.
     void setTitle();

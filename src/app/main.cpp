@@ -12,7 +12,10 @@
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
 #include <qpa/qplatforminputcontextfactory_p.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -23,10 +26,17 @@ InputMethodSetting currentInputMethodSetting()
     setting.qtImModule = qEnvironmentVariable("QT_IM_MODULE");
     setting.xModifiers = qEnvironmentVariable("XMODIFIERS");
     setting.x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QPlatformInputContext* context =
+        QGuiApplicationPrivate::platformIntegration()->inputContext();
+    // Without a text-input protocol Qt falls back to its plain compose context; only its own
+    // Wayland contexts speak to the compositor.
+    setting.compositorTextInput =
+        !setting.x11 && setting.qtImModule.isEmpty() && context &&
+        QByteArray(context->metaObject()->className()).startsWith("QtWaylandClient::");
     setting.pluginKeys = QPlatformInputContextFactory::keys();
     // Only a bus the desktop runs: asking for none would make libdbus start one.
     const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
-    if (!setting.x11 || !setting.qtImModule.isEmpty() ||
+    if (setting.compositorTextInput || !setting.qtImModule.isEmpty() ||
         (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !QFile::exists(runtimeBus)))
         return setting;
     const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -33,6 +33,16 @@ QString message(const QString& name, const QString& package)
     return text;
 }
 
+QString unnamedOnWayland(const KnownInputMethod& m, bool pluginThere)
+{
+    QString text = QStringLiteral("入力メソッド %1 の入力がこのウィンドウに届きません。環境変数 "
+                                  "QT_IM_MODULE=%2 を設定してください")
+                       .arg(QLatin1String(m.shownName), QLatin1String(m.pluginKey));
+    if (!pluginThere)
+        text += QStringLiteral("。パッケージ %1 も入れてください").arg(QLatin1String(m.package));
+    return text;
+}
+
 bool hasPlugin(const InputMethodSetting& setting, const QString& key)
 {
     return setting.pluginKeys.contains(key, Qt::CaseInsensitive);
@@ -54,9 +64,16 @@ QString missingInputMethodMessage(const InputMethodSetting& setting)
             return {};
         return message(QLatin1String(m->shownName), QLatin1String(m->package));
     }
-    // A Wayland compositor passes the input method's text in by itself.
-    if (!setting.x11)
+    if (!setting.x11) {
+        // The compositor hands the input method's text over by itself, where Qt speaks its
+        // protocol; elsewhere only QT_IM_MODULE brings it.
+        if (setting.compositorTextInput)
+            return {};
+        for (const QString& name : setting.busNames)
+            if (const KnownInputMethod* m = known(name))
+                return unnamedOnWayland(*m, hasPlugin(setting, QLatin1String(m->pluginKey)));
         return {};
+    }
     QStringList named = setting.busNames;
     const QString modifiers = setting.xModifiers.trimmed();
     if (modifiers.startsWith(QLatin1String("@im=")))

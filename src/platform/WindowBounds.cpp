@@ -2,11 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+
+std::optional<bool> g_positionsKnown;
 
 QMargins frameMargins(const QWidget& window)
 {
@@ -92,8 +95,27 @@ QRect outerBounds(const QWidget& window)
     return window.frameGeometry();
 }
 
+bool windowPositionsKnownOn(const QString& platformName)
+{
+    // Qt has no capability for this; every Wayland plugin's name starts so.
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
+bool windowPositionsKnown()
+{
+    return g_positionsKnown.value_or(windowPositionsKnownOn(QGuiApplication::platformName()));
+}
+
+void setWindowPositionsKnown(std::optional<bool> known)
+{
+    g_positionsKnown = known;
+}
+
 void moveFrameTo(QWidget& window, const QPoint& topLeft)
 {
+    // The compositor would ignore the move, and Qt would believe it.
+    if (!windowPositionsKnown())
+        return;
     // Before creation a window's position includes its frame. A created window takes a plain
     // move as the place of its client area while it has no frame yet; the window manager then
     // places the frame when asked for the frame's place.

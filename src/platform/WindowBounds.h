@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -15,3 +17,12 @@ void setOuterBounds(QWidget& window, const QRect& bounds, const QWidget* referen
 
 // Places a window's frame, not its client area, at topLeft, framed yet or not.
 void moveFrameTo(QWidget& window, const QPoint& topLeft);
+
+// Whether the window system lets a program read and set where its windows are. A Wayland
+// compositor does neither: it places every window itself and tells the program nothing, so a
+// window there reports 0,0 wherever it is.
+bool windowPositionsKnown();
+// The same decided from a Qt platform name ("xcb", "wayland", "wayland-egl" ...).
+bool windowPositionsKnownOn(const QString& platformName);
+// Makes windowPositionsKnown() answer known instead of the platform; nullopt asks it again.
+void setWindowPositionsKnown(std::optional<bool> known);

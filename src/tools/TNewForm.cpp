@@ -58,8 +58,11 @@ void TNewForm::FormHide()
         return;
     const QRect bounds = outerBounds(*current);
     EditorState& s = m_state;
-    s.NewFormTop = bounds.top();
-    s.NewFormLeft = bounds.left();
+    // Where the window system tells no positions, only the size is the viewer's own.
+    if (windowPositionsKnown()) {
+        s.NewFormTop = bounds.top();
+        s.NewFormLeft = bounds.left();
+    }
     s.NewFormWidth = bounds.width();
     s.NewFormHeight = bounds.height();
 }

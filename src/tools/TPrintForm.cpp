@@ -76,6 +76,8 @@ void TPrintForm::FormShow()
 
 void TPrintForm::FormHide()
 {
+    if (!windowPositionsKnown())
+        return;
     m_context.state.PrintFormTop = pos().y();
     m_context.state.PrintFormLeft = pos().x();
 }

@@ -119,6 +119,8 @@ void TSearchForm::FormShow()
 
 void TSearchForm::FormHide()
 {
+    if (!windowPositionsKnown())
+        return;
     m_context.state.SearchFormTop = y();
     m_context.state.SearchFormLeft = x();
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSplitter>
 
 namespace {
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void noAtQuitLeavesFileAlone();
     void yesAtQuitWritesLiveState();
     void settingsSurviveARestart();
+    void positionsOnlyWhereTheWindowSystemTellsThem_data();
+    void positionsOnlyWhereTheWindowSystemTellsThem();
     void commandEditorHeightAtEveryStart();
     void writeFailureStillEnds();
     void unwritableProgramFolder();
@@ -328,6 +331,77 @@ void TestSettings::settingsSurviveARestart()
     QVERIFY(quit(f, Dialogs::Answer::Yes));
     QCOMPARE(readIni(f).readString(App, QStringLiteral("TextEditBGColor"), {}),
              QStringLiteral("clWindow"));
+}
+
+void TestSettings::positionsOnlyWhereTheWindowSystemTellsThem_data()
+{
+    QTest::addColumn<bool>("positionsKnown");
+    QTest::newRow("X11") << true;
+    QTest::newRow("Wayland") << false;
+}
+
+void TestSettings::positionsOnlyWhereTheWindowSystemTellsThem()
+{
+    QFETCH(bool, positionsKnown);
+    const auto platform = qScopeGuard([] { setWindowPositionsKnown(std::nullopt); });
+    setWindowPositionsKnown(positionsKnown);
+    MainFormFixture f;
+    // Every window's place and size, as an earlier run left them.
+    const QMap<QString, int> stored = {
+        {"Top", 101},          {"Left", 102},          {"Width", 640},
+        {"Height", 480},       {"SearchFormTop", 31},  {"SearchFormLeft", 32},
+        {"NewFormTop", 41},    {"NewFormLeft", 42},    {"NewFormWidth", 300},
+        {"NewFormHeight", 200}, {"PrintFormTop", 51},  {"PrintFormLeft", 52}};
+    IniFile ini = readIni(f);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        ini.writeInteger(App, it.key(), it.value());
+    writeFileBytes(iniPath(f), ini.toBytes().value());
+    f.restart();
+    TMainForm& form = f.form();
+    QCOMPARE(form.frameGeometry().size(), QSize(640, 480));
+
+    // The windows end up elsewhere (on Wayland they say 0,0 wherever the compositor put them),
+    // some resized; each as the window system tells its frame.
+    QMap<QString, int> now;
+    const auto place = [&](const QString& prefix, const QWidget& window) {
+        const QRect frame = window.frameGeometry();
+        now[prefix + QStringLiteral("Top")] = frame.top();
+        now[prefix + QStringLiteral("Left")] = frame.left();
+        now[prefix + QStringLiteral("Width")] = frame.width();
+        now[prefix + QStringLiteral("Height")] = frame.height();
+    };
+    form.SpeedButton4Click();
+    QVERIFY(form.SearchForm->isVisible());
+    form.SearchForm->move(3, 4);
+    place(QStringLiteral("SearchForm"), *form.SearchForm);
+    form.SearchForm->close();
+    form.Print->trigger();
+    QVERIFY(form.PrintForm->isVisible());
+    form.PrintForm->move(5, 6);
+    place(QStringLiteral("PrintForm"), *form.PrintForm);
+    form.PrintForm->close();
+    f.runCommand(QStringLiteral("scan=memo>new>>"));
+    QVERIFY(form.NewForm->isVisible());
+    form.NewForm->move(7, 8);
+    form.NewForm->resize(333, 222);
+    place(QStringLiteral("NewForm"), *form.NewForm);
+    form.NewForm->close();
+    form.move(1, 2);
+    form.resize(520, 470);
+    place(QString(), form);
+    QVERIFY(quit(f, Dialogs::Answer::Yes));
+
+    QMap<QString, int> expected;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const bool position = it.key().endsWith(u"Top") || it.key().endsWith(u"Left");
+        // Every window is somewhere else now, and the sizes differ: each row can tell.
+        QVERIFY2(now.value(it.key()) != it.value(), qPrintable(it.key()));
+        expected[it.key()] = position && !positionsKnown ? it.value() : now.value(it.key());
+    }
+    const IniFile written = readIni(f);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(qMakePair(it.key(), written.readInteger(App, it.key(), -1)),
+                 qMakePair(it.key(), it.value()));
 }
 
 void TestSettings::commandEditorHeightAtEveryStart()

@@ -1,6 +1,8 @@
 // The desktop around the program: openbox, a private session bus and fcitx5 or ibus with Anthy.
 #include "XSession.h"
 
+#include "DesktopConfig.h"
+
 #include <QFile>
 #include <QLibraryInfo>
 #include <QStandardPaths>
@@ -26,44 +28,6 @@ void writeFile(const QString& path, const QByteArray& text)
     if (f.open(QIODevice::WriteOnly))
         f.write(text);
 }
-
-// No service directories: nothing is activated behind the test's back, outside its groups.
-const char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-
-// Anthy behind the plain keyboard, switched on in every new input field, as a Japanese
-// user sets it up.
-const char kFcitxProfile[] = R"([Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=anthy
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=anthy
-Layout=
-
-[GroupOrder]
-0=Default
-)";
-
-const char kFcitxConfig[] = R"([Behavior]
-ActiveByDefault=True
-ShareInputState=No
-)";
 
 } // namespace
 
@@ -121,7 +85,7 @@ bool XSession::startBus()
     for (const char* folder : {"/.config", "/.local/share", "/.cache", "/run"})
         QDir().mkpath(home + QLatin1String(folder));
     QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    writeFile(home + QStringLiteral("/bus.conf"), kBusConfig);
+    writeFile(home + QStringLiteral("/bus.conf"), DesktopConfig::busConfig);
     auto bus = std::make_unique<QProcess>();
     bus->setProcessEnvironment(environment());
     bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -148,8 +112,8 @@ bool XSession::startInputMethod(InputMethod method)
     QProcessEnvironment env = environment();
     if (method == InputMethod::Fcitx) {
         QDir().mkpath(config + QStringLiteral("/fcitx5"));
-        writeFile(config + QStringLiteral("/fcitx5/profile"), kFcitxProfile);
-        writeFile(config + QStringLiteral("/fcitx5/config"), kFcitxConfig);
+        writeFile(config + QStringLiteral("/fcitx5/profile"), DesktopConfig::fcitxProfile);
+        writeFile(config + QStringLiteral("/fcitx5/config"), DesktopConfig::fcitxConfig);
         // Only what a Qt program on X needs: no Wayland, tray, notifications or other frontends.
         if (!startService(QStringLiteral("fcitx5"),
                           {QStringLiteral("--disable=wayland,waylandim,notificationitem,notifications,"
