@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -98,7 +99,8 @@ int glyphCount(const QTextLine& line)
 
 } // namespace
 
-LineBreaker::LineBreaker(const QFont& font) : m_font(font), m_tables(256)
+LineBreaker::LineBreaker(const QFont& font)
+    : m_font(font), m_tables(256), m_recentPairs(size_t(1) << 16)
 {
     m_minimumBearing = -qMin(0, int(QFontMetricsF(font).minRightBearing() * 64));
 }
@@ -178,22 +180,36 @@ bool LineBreaker::prepare(const QString& text)
     }
     closeRun(n);
 
-    // Everything this line needs that has not been measured yet, then the advances.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::vector<std::pair<int, char16_t>> chars;
-        std::vector<std::pair<int, std::pair<char16_t, char16_t>>> pairs;
+    // The advances, after measuring what this line needs that has not been measured yet.
+    std::vector<std::pair<int, char16_t>>& chars = m_wantedChars;
+    std::vector<std::pair<int, std::pair<char16_t, char16_t>>>& pairs = m_wantedPairs;
+    for (int attempt = 0;; ++attempt) {
+        chars.clear();
+        pairs.clear();
         for (int i = 0; i < n; ++i) {
-            Glyph& g = glyph(m_script[i], d[i]);
+            const Glyph& g = glyph(m_script[i], d[i]);
             if (g.state == kRefused)
                 return false;
             if (g.state == kUnknown)
                 chars.push_back({m_script[i], d[i]});
-            if (i + 1 < n && m_itemStart[i + 1] == m_itemStart[i] &&
-                !m_pairs.contains(pairKey(m_script[i], d[i], d[i + 1])))
+            m_advance[i] = g.advance;
+            m_bearing[i] = g.negativeBearing;
+        }
+        for (int i = 0; i + 1 < n; ++i) {
+            if (m_itemStart[i + 1] != m_itemStart[i])
+                continue;
+            const Pair* pair = findPair(pairKey(m_script[i], d[i], d[i + 1]));
+            if (!pair) {
                 pairs.push_back({m_script[i], {d[i], d[i + 1]}});
+                continue;
+            }
+            if (pair->merges)
+                return false;
+            m_advance[i] += pair->first;
+            m_advance[i + 1] += pair->second;
         }
         if (chars.empty() && pairs.empty())
-            break;
+            return true;
         if (attempt == 1)
             return false; // measuring left something unknown: never guess
         std::sort(chars.begin(), chars.end());
@@ -203,9 +219,9 @@ bool LineBreaker::prepare(const QString& text)
         // One layout per script: a run's script decides the font engine and the kerning.
         size_t c = 0, p = 0;
         while (c < chars.size() || p < pairs.size()) {
-            const int script = c < chars.size() && (p == pairs.size() || chars[c].first <= pairs[p].first)
-                                   ? chars[c].first
-                                   : pairs[p].first;
+            const bool charFirst =
+                c < chars.size() && (p == pairs.size() || chars[c].first <= pairs[p].first);
+            const int script = charFirst ? chars[c].first : pairs[p].first;
             std::vector<char16_t> someChars;
             std::vector<std::pair<char16_t, char16_t>> somePairs;
             for (; c < chars.size() && chars[c].first == script; ++c)
@@ -215,22 +231,19 @@ bool LineBreaker::prepare(const QString& text)
             measure(script, someChars, somePairs);
         }
     }
+}
 
-    for (int i = 0; i < n; ++i) {
-        const Glyph& g = glyph(m_script[i], d[i]);
-        m_advance[i] = g.advance;
-        m_bearing[i] = g.negativeBearing;
-    }
-    for (int i = 0; i + 1 < n; ++i) {
-        if (m_itemStart[i + 1] != m_itemStart[i])
-            continue;
-        const Pair& pair = m_pairs[pairKey(m_script[i], d[i], d[i + 1])];
-        if (pair.merges)
-            return false;
-        m_advance[i] += pair.first;
-        m_advance[i + 1] += pair.second;
-    }
-    return true;
+const LineBreaker::Pair* LineBreaker::findPair(quint64 key)
+{
+    CachedPair& slot = m_recentPairs[(key * 0x9E3779B97F4A7C15ull) >> 48];
+    if (slot.key == key)
+        return &slot.pair;
+    const auto found = m_pairs.constFind(key);
+    if (found == m_pairs.cend())
+        return nullptr;
+    slot.key = key;
+    slot.pair = *found;
+    return &slot.pair;
 }
 
 void LineBreaker::measure(int script, const std::vector<char16_t>& chars,
@@ -285,13 +298,16 @@ void LineBreaker::measure(int script, const std::vector<char16_t>& chars,
         const qint32 x0 = units(line.cursorToX(start));
         const qint32 x1 = units(line.cursorToX(start + 1));
         const qint32 x2 = units(line.cursorToX(start + 2));
+        const qint32 first = x1 - x0 - glyph(script, a).advance;
+        const qint32 second = x2 - x1 - glyph(script, b).advance;
         Pair pair;
-        pair.first = x1 - x0 - glyph(script, a).advance;
-        pair.second = x2 - x1 - glyph(script, b).advance;
+        pair.first = qint16(first);
+        pair.second = qint16(second);
         // Qt gives no reliable glyph count for the spaces at the end of a line; a space merges
         // with nothing in a text font anyway.
         const bool spaces = classes()[a] == kSpace || classes()[b] == kSpace;
-        pair.merges = !spaces && glyphCount(line) != 2;
+        pair.merges =
+            (!spaces && glyphCount(line) != 2) || pair.first != first || pair.second != second;
         m_pairs.insert(pairKey(script, a, b), pair);
     }
 }
@@ -392,11 +408,22 @@ bool LineBreaker::breakLine(const QString& text, const QTextOption& option, qrea
     const QTextOption::WrapMode mode = option.wrapMode();
     if (n == 0 || mode == QTextOption::NoWrap || mode == QTextOption::ManualWrap)
         return true;
+    const qint32 limit = qint32(std::min(width, kMaxWidth) * 64); // QFixed::fromReal truncates
+    // A line that fits whole, with the ink of any character past its end, is one line.
+    qint64 whole = 0;
+    qint32 ink = 0;
+    for (int i = 0; i < n; ++i) {
+        whole += m_advance[i];
+        ink = std::max(ink, m_bearing[i]);
+    }
+    if (whole + ink <= limit)
+        return true;
     m_break.assign(size_t(n) + 1, 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    m_finderBuffer.resize(size_t(n) + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, QStringView(text), m_finderBuffer.data(),
+                               qsizetype(m_finderBuffer.size()));
     for (qsizetype p = finder.toNextBoundary(); p >= 0 && p <= n; p = finder.toNextBoundary())
         m_break[size_t(p)] = 1;
-    const qint32 limit = qint32(std::min(width, kMaxWidth) * 64); // QFixed::fromReal truncates
     const bool anywhere = mode == QTextOption::WrapAnywhere;
     for (int from = 0;;) {
         qint32 textWidth = 0;

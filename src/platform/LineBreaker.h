@@ -53,9 +53,15 @@ private:
     };
     struct Pair
     {
-        qint32 first = 0;  // what the pair adds to the first character's advance
-        qint32 second = 0; // and to the second's
+        qint16 first = 0;  // what the pair adds to the first character's advance
+        qint16 second = 0; // and to the second's
         bool merges = false;
+    };
+    // A direct-mapped copy of recently used pairs in front of the hash.
+    struct CachedPair
+    {
+        quint64 key = 0;
+        Pair pair;
     };
     using Page = std::array<Glyph, 256>;
     using Table = std::array<std::unique_ptr<Page>, 256>;
@@ -65,6 +71,7 @@ private:
     {
         return (quint64(script) << 32) | (quint64(a) << 16) | b;
     }
+    const Pair* findPair(quint64 key);
     bool prepare(const QString& text);
     void measure(int script, const std::vector<char16_t>& chars,
                  const std::vector<std::pair<char16_t, char16_t>>& pairs);
@@ -77,8 +84,9 @@ private:
     QFont m_font;
     qint32 m_minimumBearing = 0;
     std::vector<std::unique_ptr<Table>> m_tables; // by script
-    std::array<char16_t, 256> m_sample{};          // a character of each script, or 0
+    std::array<char16_t, 256> m_sample{};         // a character of each script, or 0
     QHash<quint64, Pair> m_pairs;
+    std::vector<CachedPair> m_recentPairs;
     qint64 m_taken = 0;
     qint64 m_refused = 0;
 
@@ -91,4 +99,7 @@ private:
     std::vector<int> m_itemStart; // the start of each character's item
     std::vector<int> m_itemEnds;  // the end of each character's item
     std::vector<quint8> m_script;
+    std::vector<unsigned char> m_finderBuffer;
+    std::vector<std::pair<int, char16_t>> m_wantedChars;
+    std::vector<std::pair<int, std::pair<char16_t, char16_t>>> m_wantedPairs;
 };

@@ -54,13 +54,21 @@ QString repeated(const QString& piece, int times)
 QStringList corpusLines(int count)
 {
     static const QStringList pieces = {
-        QStringLiteral("吾輩は猫である。"), QStringLiteral("名前はまだ無い。"),
-        QStringLiteral("どこで生れたかとんと見当がつかぬ。"), QStringLiteral("何でも薄暗いじめじめした所で"),
-        QStringLiteral("ニャーニャー泣いていた事だけは記憶している。"), QStringLiteral("東京の夏は暑い。"),
-        QStringLiteral("ｶﾀｶﾅの看板が見える。"), QStringLiteral("ABC 123 の試験、"),
-        QStringLiteral("第①章 Ⅰ 株式会社㈱"), QStringLiteral("およそ≒百"),
-        QStringLiteral("ⅰ番目の髙橋さんと﨑山さん。"), QStringLiteral("それから"),
-        QStringLiteral("のんびりと歩いた。"), QStringLiteral("ﾈｺ"), QStringLiteral("　「そうか」と言った。"),
+        QStringLiteral("吾輩は猫である。"),
+        QStringLiteral("名前はまだ無い。"),
+        QStringLiteral("どこで生れたかとんと見当がつかぬ。"),
+        QStringLiteral("何でも薄暗いじめじめした所で"),
+        QStringLiteral("ニャーニャー泣いていた事だけは記憶している。"),
+        QStringLiteral("東京の夏は暑い。"),
+        QStringLiteral("ｶﾀｶﾅの看板が見える。"),
+        QStringLiteral("ABC 123 の試験、"),
+        QStringLiteral("第①章 Ⅰ 株式会社㈱"),
+        QStringLiteral("およそ≒百"),
+        QStringLiteral("ⅰ番目の髙橋さんと﨑山さん。"),
+        QStringLiteral("それから"),
+        QStringLiteral("のんびりと歩いた。"),
+        QStringLiteral("ﾈｺ"),
+        QStringLiteral("　「そうか」と言った。"),
     };
     QRandomGenerator random(34);
     QStringList lines;
@@ -131,7 +139,8 @@ void tst_LineBreaker::breaksAsQtLayout_data()
         QString text;
         Take take;
     } cases[] = {
-        {"kana kerning", repeated(kana, 3) + QStringLiteral("ってゃゅょッャュョー") + kana, Take::Must},
+        {"kana kerning", repeated(kana, 3) + QStringLiteral("ってゃゅょッャュョー") + kana,
+         Take::Must},
         {"kana and kanji with punctuation",
          repeated(QStringLiteral("「ちょっと待って」と、彼女は言った。カタカナ（片仮名）！？"), 12),
          Take::Must},
@@ -148,11 +157,11 @@ void tst_LineBreaker::breaksAsQtLayout_data()
          Take::Must},
         {"one character past the width", QString(), Take::Must},
         {"spaces wider than the line",
-         QStringLiteral("前") + QString(120, u' ') + QStringLiteral("後") + QString(40, QChar(0x3000)) +
-             QStringLiteral("end   "),
+         QStringLiteral("前") + QString(120, u' ') + QStringLiteral("後") +
+             QString(40, QChar(0x3000)) + QStringLiteral("end   "),
          Take::Must},
-        {"digits and punctuation only", repeated(QStringLiteral("１２３、４５６。（７８９）・"), 20),
-         Take::Must},
+        {"digits and punctuation only",
+         repeated(QStringLiteral("１２３、４５６。（７８９）・"), 20), Take::Must},
         {"Greek and Cyrillic", repeated(QStringLiteral("Ελληνικά και русский язык. "), 10),
          Take::Must},
         {"Arabic", repeated(QStringLiteral("مرحبا بالعالم "), 10), Take::Refuse},
@@ -179,7 +188,8 @@ void tst_LineBreaker::breaksAsQtLayout_data()
                     QString text = c.text;
                     if (QByteArray(c.name) == "one character past the width") {
                         const QTextOption option(Qt::AlignLeft);
-                        while (qtStarts(text, fontOf(QLatin1String(family)), option, width).size() < 2)
+                        while (qtStarts(text, fontOf(QLatin1String(family)), option, width).size() <
+                               2)
                             text += u'あ';
                     }
                     QTest::addRow("%s, %g px, %s, %s", family, width, wrap.name, c.name)
