@@ -88,6 +88,11 @@ qint32 units(qreal pixels)
     return qRound(pixels * 64);
 }
 
+qint32 saturated(qint64 width)
+{
+    return qint32(std::min<qint64>(width, INT_MAX));
+}
+
 int glyphCount(const QTextLine& line)
 {
     int count = 0;
@@ -331,7 +336,8 @@ int LineBreaker::layoutLine(int from, bool anywhere, qint32 width, qint32& textW
     // to the next break opportunity joins the line, with the spaces before it, while the line
     // and the ink of its last character fit; spaces hang past the end.
     const int n = m_length;
-    qint32 lineWidth = 0, stretchWidth = 0, spaceWidth = 0;
+    // Wide enough for a line of millions of characters without a break opportunity.
+    qint64 lineWidth = 0, stretchWidth = 0, spaceWidth = 0;
     int lineLength = 0, stretchLength = 0, spaceLength = 0;
     qint32 bearing = 0;
     bool bearingKnown = false;
@@ -348,7 +354,7 @@ int LineBreaker::layoutLine(int from, bool anywhere, qint32 width, qint32& textW
                 ++pos;
             }
             if (spaceWidth > width) { // spaces wider than the line end it
-                textWidth = lineWidth;
+                textWidth = saturated(lineWidth);
                 return from + lineLength + spaceLength;
             }
             continue;
@@ -367,13 +373,13 @@ int LineBreaker::layoutLine(int from, bool anywhere, qint32 width, qint32& textW
         } while (!anywhere && pos < end);
         if (!opportunity && !anywhere)
             continue; // the stretch goes on in the next item
-        const qint32 wanted = lineWidth + stretchWidth + spaceWidth;
+        const qint64 wanted = lineWidth + stretchWidth + spaceWidth;
         if (wanted + m_minimumBearing > width) {
             bearing = m_bearing[pos - 1];
             bearingKnown = true;
         }
         if (lineLength && wanted + (bearingKnown ? bearing : 0) > width) {
-            textWidth = lineWidth + (previous >= 0 ? m_bearing[previous] : bearing);
+            textWidth = saturated(lineWidth + (previous >= 0 ? m_bearing[previous] : bearing));
             return from + lineLength + spaceLength;
         }
         lineWidth += stretchWidth + spaceWidth;
@@ -391,7 +397,7 @@ int LineBreaker::layoutLine(int from, bool anywhere, qint32 width, qint32& textW
         bearing = m_bearing[pos - 1];
         bearingKnown = true;
     }
-    textWidth = lineWidth + (bearingKnown ? bearing : 0);
+    textWidth = saturated(lineWidth + (bearingKnown ? bearing : 0));
     return from + lineLength + spaceLength;
 }
 

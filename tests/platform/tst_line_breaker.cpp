@@ -156,6 +156,9 @@ void tst_LineBreaker::breaksAsQtLayout_data()
              QStringLiteral(" y"),
          Take::Must},
         {"one character past the width", QString(), Take::Must},
+        // QTextLayout shapes a run of one script in items of at most 4096 characters.
+        {"a word longer than an item", repeated(QStringLiteral("AVWAYToLT"), 600), Take::Must},
+        {"kana longer than an item", repeated(QStringLiteral("ちょっとカタカナ"), 700), Take::Must},
         {"spaces wider than the line",
          QStringLiteral("前") + QString(120, u' ') + QStringLiteral("後") +
              QString(40, QChar(0x3000)) + QStringLiteral("end   "),
