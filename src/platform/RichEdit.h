@@ -182,9 +182,9 @@ private:
     bool hasOnlyOneFormat() const;
     // f gets each line that counts, with where its display lines start as the view breaks
     // them under word wrap. Only text lines first .. first+count-1 when count is not negative.
-    void
-    forEachWrappedLine(const std::function<void(const QTextBlock&, const std::vector<int>&)>& f,
-                       int first = 0, int count = -1) const;
+    void forEachWrappedLine(
+        const std::function<void(const QTextBlock&, const std::vector<int>&)>& f, int first = 0,
+        int count = -1) const;
     void applyWrap();
     void reportEdit(int position, int removed, int added);
     // The text between two QTextDocument positions, read from the document (not the cached
