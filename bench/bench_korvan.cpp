@@ -173,6 +173,18 @@ void everything(TMainForm& form, const QString& source, const QString& copy)
         runCommand(form, QStringLiteral("count_all_lines>>"));
         QApplication::processEvents();
     });
+    // A narrower window: every line is broken anew, as after any resize or font change.
+    form.resize(form.width() - 57, form.height());
+    QApplication::processEvents();
+    timed("count_all_lines_wrap_on_after_resize", [&] {
+        runCommand(form, QStringLiteral("count_all_lines>>"));
+        QApplication::processEvents();
+    });
+    if (const LineBreaker* breaker = form.TextEdit->lineBreaker())
+        print("display_lines_sent_to_layout",
+              100.0 * double(breaker->refused()) /
+                  double(std::max<qint64>(1, breaker->taken() + breaker->refused())),
+              "%");
     QApplication::processEvents();
     print("vm_rss_end_at_once", statusKb("VmRSS") / 1024, "MB");
     // Steady: the editor frees off-screen line layouts a moment after a resize or wrap change.

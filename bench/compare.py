@@ -232,7 +232,10 @@ def main():
     open_20 = ours[20].get("open_to_first_paint")
     row("count_all_lines, wrap on (target 1.3 × open)", "count_all_lines_wrap_on",
         1.3 * open_20 if open_20 else None)
+    row("count_all_lines, wrap on, after a resize (target 1.3 × open)",
+        "count_all_lines_wrap_on_after_resize", 1.3 * open_20 if open_20 else None)
     row("count_all_lines, wrap on, after an edit", "count_all_lines_wrap_on_after_edit", 50)
+    row("display lines sent to QTextLayout", "display_lines_sent_to_layout", unit="%")
     row("count_word (frequent の)", "count_word_frequent", 100)
     row("forward search to last match", "forward_search_last", 50)
     row(f"replace-all {SEARCH}→{REPLACEMENT}", "replace_all", 2000)

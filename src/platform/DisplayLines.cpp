@@ -2,14 +2,16 @@
 //
 // Each line's count is kept in its block's user state together with a stamp of the width,
 // font and text options it was made for; an edit forgets the counts of the lines it touched, a
-// change of width, font or options changes the stamp. Lines without a count are broken by
-// Qt's own line breaking in throwaway layouts, shared between this thread and a worker.
+// change of width, font or options changes the stamp. Lines without a count go to our own
+// breaker (LineBreaker.h); the few it refuses are broken by Qt's own line breaking in
+// throwaway layouts, shared between this thread and a worker.
 #include "platform/RichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -49,8 +51,8 @@ int breakLines(const QString& text, const QFont& font, const QTextOption& option
 
 // Breaks texts[from..to) into counts, each thread with its own copy of the font: QFont's
 // shared data caches engines and must not be touched by two threads at once.
-void breakRange(const std::vector<QString>& texts, std::vector<int>& counts, size_t from,
-                size_t to, const QString& fontDescription, const QTextOption& option, qreal width)
+void breakRange(const std::vector<QString>& texts, std::vector<int>& counts, size_t from, size_t to,
+                const QString& fontDescription, const QTextOption& option, qreal width)
 {
     QFont font;
     font.fromString(fontDescription);
@@ -59,6 +61,28 @@ void breakRange(const std::vector<QString>& texts, std::vector<int>& counts, siz
 }
 
 } // namespace
+
+bool RichEdit::hasOnlyOneFormat() const
+{
+    const QList<QTextFormat> all = document()->allFormats();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QTextFormat& f) { return f.isCharFormat(); }) == 1 &&
+           std::count_if(all.begin(), all.end(),
+                         [](const QTextFormat& f) { return f.isBlockFormat(); }) == 1;
+}
+
+LineBreaker* RichEdit::breakerFor(const QTextBlock& sample) const
+{
+    // The font QTextLayout gives the text: its format's, filled in from the document's.
+    const QFont font = sample.charFormat().font().resolve(document()->defaultFont());
+    const QString key = font.toString() + u'|' + QString::number(font.kerning()) + u'|' +
+                        QString::number(int(font.hintingPreference()));
+    if (!m_breaker || key != m_breakerFont) {
+        m_breaker = std::make_unique<LineBreaker>(font);
+        m_breakerFont = key;
+    }
+    return m_breaker->takes(document()->defaultTextOption()) ? m_breaker.get() : nullptr;
+}
 
 void RichEdit::forgetLineCounts(int position, int added)
 {
@@ -110,9 +134,12 @@ int RichEdit::wrappedLineCount() const
     const bool plain = hasOneFormat(0, length());
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
 
-    const QString description = font().toString();
+    LineBreaker* breaker = plain ? breakerFor(doc->begin()) : nullptr;
+    const QString description =
+        doc->begin().charFormat().font().resolve(doc->defaultFont()).toString();
     const QTextOption option = doc->defaultTextOption();
     const qreal width = m_breakWidth;
+    std::vector<int> starts;
     int lines = 0;
     // In batches, so the copies of the lines waiting to be broken stay small.
     std::vector<QTextBlock> pending;
@@ -154,8 +181,15 @@ int RichEdit::wrappedLineCount() const
                 b.setUserState(stateFor(stamp, count));
             continue;
         }
+        QString text = b.text();
+        if (breaker && breaker->breakLine(text, option, width, starts)) {
+            const int count = int(starts.size());
+            lines += count;
+            b.setUserState(stateFor(stamp, count));
+            continue;
+        }
         pending.push_back(b);
-        texts.push_back(b.text());
+        texts.push_back(std::move(text));
         if (pending.size() == kBatch)
             breakPending();
     }

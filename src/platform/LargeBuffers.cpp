@@ -18,6 +18,11 @@ void mapLargeBuffers()
     // buffers Qt makes on every key in a very long line would then be fresh pages each time.
     g_mapping = true;
     mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
+    // A fixed threshold also keeps the trim threshold at its 128 KB default: the megabytes Qt
+    // frees after each key in a 100,000-character line went back to the system and came back
+    // as fresh pages on the next key (121 ms a key instead of 78). Twice the threshold is
+    // what glibc itself would choose; releasing line layouts still trims everything.
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargeBuffer);
 }
 
 void mapGrowingBuffers(bool on)

@@ -262,7 +262,8 @@ int RichEdit::logicalLineCount() const
 }
 
 void RichEdit::forEachWrappedLine(
-    const std::function<void(const QTextBlock&, const QTextLayout&)>& f, int first, int count) const
+    const std::function<void(const QTextBlock&, const std::vector<int>&)>& f, int first,
+    int count) const
 {
     const QTextDocument* doc = document();
     const QTextBlock last = doc->lastBlock();
@@ -277,8 +278,16 @@ void RichEdit::forEachWrappedLine(
     const bool throwaway = layout && firstLayout->lineCount() > 0;
     const qreal width = throwaway ? firstLayout->lineAt(0).width() : 0;
     const QTextOption option = doc->defaultTextOption();
+    // Lines in the document's one format go to our own breaker first.
+    LineBreaker* breaker = throwaway && hasOnlyOneFormat() ? breakerFor(doc->begin()) : nullptr;
     // Text being composed shows only in the caret line's own layout.
     const QTextBlock composing = isComposing() ? textCursor().block() : QTextBlock();
+    std::vector<int> starts;
+    const auto startsOf = [&](const QTextLayout& lines) {
+        starts.assign(1, 0);
+        for (int i = 1; i < lines.lineCount(); ++i)
+            starts.push_back(lines.lineAt(i).textStart());
+    };
     QTextBlock b = first > 0 ? doc->findBlockByNumber(first) : doc->begin();
     for (; b.isValid() && count != 0; b = b.next(), --count) {
         if (b == last && trailing)
@@ -287,16 +296,22 @@ void RichEdit::forEachWrappedLine(
         if (!throwaway || b == composing) {
             if (b.layout()->lineCount() == 0)
                 doc->documentLayout()->blockBoundingRect(b);
-            f(b, *b.layout());
+            startsOf(*b.layout());
+            f(b, starts);
             continue;
         }
-        QTextLayout breaker(b);
-        breaker.setTextOption(option);
-        breaker.beginLayout();
-        for (QTextLine line = breaker.createLine(); line.isValid(); line = breaker.createLine())
+        if (breaker && breaker->breakLine(b.text(), option, width, starts)) {
+            f(b, starts);
+            continue;
+        }
+        QTextLayout lines(b);
+        lines.setTextOption(option);
+        lines.beginLayout();
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine())
             line.setLineWidth(width);
-        breaker.endLayout();
-        f(b, breaker);
+        lines.endLayout();
+        startsOf(lines);
+        f(b, starts);
     }
 }
 
@@ -340,13 +355,11 @@ QStringList RichEdit::lines(int first, int count) const
         return result;
     }
     forEachWrappedLine(
-        [&](const QTextBlock& b, const QTextLayout& layout) {
+        [&](const QTextBlock& b, const std::vector<int>& starts) {
             const QString blockText = b.text();
-            if (layout.lineCount() == 0)
-                result << blockText;
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                const QTextLine line = layout.lineAt(i);
-                result << blockText.mid(line.textStart(), line.textLength());
+            for (size_t i = 0; i < starts.size(); ++i) {
+                const int end = i + 1 < starts.size() ? starts[i + 1] : int(blockText.size());
+                result << blockText.mid(starts[i], end - starts[i]);
             }
         },
         first, count);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/LineBreaker.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The editor control the rest of the program works with.
 //
@@ -125,6 +129,10 @@ public:
     // True while an input method shows uncommitted (preedit) text at the caret.
     bool isComposing() const;
 
+    // The breaker that gives the display lines of a document in one format, once one was
+    // needed; for benchmarks, which read how many lines it took and refused.
+    const LineBreaker* lineBreaker() const { return m_breaker.get(); }
+
     // Key-down hook: return true to consume the key; not called while composing, so a key
     // that reaches the control then (Enter confirming a composition) stays the input
     // method's.
@@ -167,10 +175,16 @@ private:
     int wrappedLineCount() const;
     void forgetLineCounts(int position, int added);
     int lineStamp() const;
-    // f gets each line that counts, with its lines as the view breaks them under word wrap.
-    // Only text lines first .. first+count-1 when count is not negative.
-    void forEachWrappedLine(const std::function<void(const QTextBlock&, const QTextLayout&)>& f,
-                            int first = 0, int count = -1) const;
+    // The breaker for the font of the document's one character format, or null when the
+    // view's text options are ones it does not take.
+    LineBreaker* breakerFor(const QTextBlock& sample) const;
+    // Whether the document has only ever had one character and one block format.
+    bool hasOnlyOneFormat() const;
+    // f gets each line that counts, with where its display lines start as the view breaks
+    // them under word wrap. Only text lines first .. first+count-1 when count is not negative.
+    void forEachWrappedLine(
+        const std::function<void(const QTextBlock&, const std::vector<int>&)>& f, int first = 0,
+        int count = -1) const;
     void applyWrap();
     void reportEdit(int position, int removed, int added);
     // The text between two QTextDocument positions, read from the document (not the cached
@@ -194,6 +208,8 @@ private:
     mutable qreal m_breakWidth = 0;
     mutable QString m_lineKey;
     mutable int m_lineStamp = 0;
+    mutable std::unique_ptr<LineBreaker> m_breaker;
+    mutable QString m_breakerFont;
     int m_lastScroll = 0;
     bool m_reportsEdits = false;
     qsizetype m_reportedLength = 0; // the length the last report left
