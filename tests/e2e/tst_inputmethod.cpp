@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "XSession.h"
 
 #include <QFile>
@@ -50,8 +51,8 @@ std::unique_ptr<XSession> TestInputMethod::start(XSession::InputMethod method)
 {
     const QString missing = XSession::missingInputMethod(method);
     if (!missing.isEmpty()) {
-        QTest::qSkip(qPrintable(QStringLiteral("input method not installed; missing Debian packages: ") + missing),
-                     __FILE__, __LINE__);
+        skipWithout(qPrintable(QStringLiteral("input method not installed; missing Debian packages: ") + missing),
+                    __FILE__, __LINE__);
         return nullptr;
     }
     auto session = std::make_unique<XSession>();
@@ -131,10 +132,7 @@ void TestInputMethod::composesInEveryEditor()
     const QString search = session->waitForWindow(QStringLiteral("^Korvan Search$"));
     QVERIFY(!search.isEmpty());
     const auto memoText = [&](int y, const QString& romaji, const QString& kana) {
-        session->x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), search,
-                                               QStringLiteral("160"), QString::number(y),
-                                               QStringLiteral("click"), QStringLiteral("1")});
-        QTest::qWait(200);
+        session->clickIn(search, 160, y);
         session->key(QStringLiteral("ctrl+a"));
         session->key(QStringLiteral("Delete"));
         session->type(romaji);
@@ -182,19 +180,27 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
     };
     const QRect client(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
                        field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+    // The rectangle of the composition: one the program handed over after the typing began,
+    // not one left from before it.
     const auto composedCaret = [&] {
+        const qsizetype before = session->caretRectangles().size();
         session->type(QStringLiteral("a"));
-        QTest::qWait(300);
-        const QRect caret = session->lastCaretRectangle();
+        QRect caret;
+        QTest::qWaitFor([&] {
+            const QList<QRect> all = session->caretRectangles();
+            caret = all.size() > before ? all.constLast() : QRect();
+            return !caret.isNull();
+        }, 20000);
         session->key(QStringLiteral("Escape"));
         return caret;
     };
+    const char* const none = "no caret rectangle reached the input method after the typing";
 
     // Where the mouse put it, inside the text of a short line.
     const QPoint inLine(30, kTextEditY);
     session->click(inLine.x(), inLine.y());
     const QRect clicked = composedCaret();
-    QVERIFY2(!clicked.isNull(), "no caret rectangle reached the input method");
+    QVERIFY2(!clicked.isNull(), none);
     const QPoint click = client.topLeft() + inLine;
     QVERIFY2(std::abs(clicked.left() - click.x()) <= 16 && clicked.top() <= click.y() + 2 &&
                  clicked.bottom() >= click.y() - 2 - clicked.height(),
@@ -205,6 +211,7 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
     // At the end of a document scrolled far down, in the sixth or a later row of a wrapped line.
     session->key(QStringLiteral("ctrl+End"));
     const QRect end = composedCaret();
+    QVERIFY2(!end.isNull(), none);
     const QRect editor = client.adjusted(0, kToolBarY, 0, -86);
     QVERIFY2(editor.contains(end.center()),
              qPrintable(QStringLiteral("caret at %1,%2 outside the text editor %3,%4 %5x%6")
@@ -214,6 +221,7 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
     for (int i = 0; i < 7; ++i)
         session->key(QStringLiteral("Up"));
     const QRect above = composedCaret();
+    QVERIFY2(!above.isNull(), none);
     QVERIFY2(end.top() >= above.top() + 5 * above.height(),
              qPrintable(QStringLiteral("caret at the end of the wrapped line at y %1, seven rows up at y %2")
                             .arg(end.top()).arg(above.top())));
