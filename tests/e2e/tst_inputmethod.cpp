@@ -180,10 +180,12 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
     };
     const QRect client(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
                        field(QStringLiteral("Width")), field(QStringLiteral("Height")));
-    // The rectangle of the composition: one the program handed over after the typing began,
-    // not one left from before it.
-    const auto composedCaret = [&] {
+    // Where the caret is when composing starts after move: a rectangle the program handed over
+    // after the move, not one left from before it. The input method is told only of a
+    // rectangle that changed, so none need come with the typing itself.
+    const auto composedCaret = [&](const std::function<void()>& move) {
         const qsizetype before = session->caretRectangles().size();
+        move();
         session->type(QStringLiteral("a"));
         QRect caret;
         QTest::qWaitFor([&] {
@@ -194,12 +196,11 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
         session->key(QStringLiteral("Escape"));
         return caret;
     };
-    const char* const none = "no caret rectangle reached the input method after the typing";
+    const char* const none = "no caret rectangle reached the input method after the caret moved";
 
     // Where the mouse put it, inside the text of a short line.
     const QPoint inLine(30, kTextEditY);
-    session->click(inLine.x(), inLine.y());
-    const QRect clicked = composedCaret();
+    const QRect clicked = composedCaret([&] { session->click(inLine.x(), inLine.y()); });
     QVERIFY2(!clicked.isNull(), none);
     const QPoint click = client.topLeft() + inLine;
     QVERIFY2(std::abs(clicked.left() - click.x()) <= 16 && clicked.top() <= click.y() + 2 &&
@@ -209,8 +210,7 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
                             .arg(click.x()).arg(click.y())));
 
     // At the end of a document scrolled far down, in the sixth or a later row of a wrapped line.
-    session->key(QStringLiteral("ctrl+End"));
-    const QRect end = composedCaret();
+    const QRect end = composedCaret([&] { session->key(QStringLiteral("ctrl+End")); });
     QVERIFY2(!end.isNull(), none);
     const QRect editor = client.adjusted(0, kToolBarY, 0, -86);
     QVERIFY2(editor.contains(end.center()),
@@ -218,9 +218,10 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
                             .arg(end.x()).arg(end.y()).arg(editor.x()).arg(editor.y())
                             .arg(editor.width()).arg(editor.height())));
     // Seven rows up, still on screen.
-    for (int i = 0; i < 7; ++i)
-        session->key(QStringLiteral("Up"));
-    const QRect above = composedCaret();
+    const QRect above = composedCaret([&] {
+        for (int i = 0; i < 7; ++i)
+            session->key(QStringLiteral("Up"));
+    });
     QVERIFY2(!above.isNull(), none);
     QVERIFY2(end.top() >= above.top() + 5 * above.height(),
              qPrintable(QStringLiteral("caret at the end of the wrapped line at y %1, seven rows up at y %2")
