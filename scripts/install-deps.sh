@@ -15,6 +15,7 @@ packages=(
     qt6-wayland   # runs natively in a Wayland session
     sway wtype wl-clipboard   # the Wayland end-to-end tests: compositor, typist, clipboard
     lintian dpkg-dev   # checks the Debian package; dpkg-shlibdeps finds its dependencies
+    libxcb1-dev # the end-to-end tests ask the program for an X round trip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -83,6 +83,7 @@ void TestRealDialogs::questionAnswers()
     QString caption;
     QString text;
     QStringList buttonTexts;
+    bool ignored = false;
     onMessageBox([&](QMessageBox* box) {
         caption = box->windowTitle();
         text = box->text();
@@ -94,10 +95,15 @@ void TestRealDialogs::questionAnswers()
             QTest::keyClick(keyTarget(box), Qt::Key_Return);
         else // as the window manager delivers a click on the close box
             box->windowHandle()->close();
-        // A box the key did not close would wait for ever.
-        QTimer::singleShot(2000, box, [box] { box->done(-1); });
+        // A box the key did not close would wait for ever; closing it here answers No or
+        // Cancel, which is what most rows expect, so that answer counts for nothing.
+        QTimer::singleShot(10000, box, [box, &ignored] {
+            ignored = true;
+            box->done(-1);
+        });
     });
     const Dialogs::Answer given = dialogs.confirm(question, Dialogs::Buttons(buttons));
+    QVERIFY2(!ignored, qPrintable(how + u" did not close the box"_qs));
     QCOMPARE(caption, u"確認"_qs);
     QCOMPARE(text, question);
     buttonTexts.sort();

@@ -1,7 +1,9 @@
 #include "document/DocumentFile.h"
 #include "platform/Cp932.h"
 #include "platform/RichEdit.h"
+#include "platform/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -251,6 +253,45 @@ private Q_SLOTS:
             QApplication::processEvents();
             const int remembered = edit.lineCount();
             QCOMPARE(remembered, edit.layoutLineCount());
+        }
+    }
+
+    // A document with formats of its own (an RTF file: bold, sizes, fonts) is broken line by
+    // line; the count and the lines are those the view's layout shows, laid out here.
+    void formattedLinesMatchTheViewsLayout_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray words = "\\'8c\\'e1\\'94\\'79\\'82\\'cd wagahai wa neko de aru ";
+        QTest::newRow("bold") << "a " + words + "{\\b " + words.repeated(3) + "} " + words;
+        QTest::newRow("sizes") << "\\fs40 " + words + "\\fs12 " + words.repeated(3) + "\\fs64 " + words;
+        QTest::newRow("fonts")
+            << "{\\f1 " + words.repeated(2) + "}{\\f2 " + words.repeated(2) + "}{\\f1\\fs36 " + words + "}";
+    }
+
+    void formattedLinesMatchTheViewsLayout()
+    {
+        QFETCH(QByteArray, body);
+        const QByteArray line = body + "\\par\r\n";
+        const std::optional<RtfDocument> document = readRtf(
+            "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 Noto Sans CJK JP;}{\\f1 DejaVu Sans Mono;}"
+            "{\\f2 Nimbus Roman;}}\\f0\\fs20 " + line.repeated(12) + "short\\par " + line.repeated(8) + "}");
+        QVERIFY(document);
+        RichEdit edit;
+        edit.setWordWrap(true);
+        edit.show();
+        loadRtf(edit, *document);
+        QVERIFY(!edit.hasOneFormat(0, edit.length()));
+        for (const int width : {260, 530, 260}) {
+            edit.resize(width, 300);
+            QApplication::processEvents();
+            const int counted = edit.lineCount();
+            const QStringList listed = edit.lines();
+            for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+                edit.document()->documentLayout()->blockBoundingRect(b);
+            const QStringList shown = viewLines(edit);
+            QVERIFY(shown.size() > edit.logicalLineCount());
+            QCOMPARE(counted, shown.size());
+            QCOMPARE(listed, shown);
         }
     }
 

@@ -82,13 +82,18 @@ void TestJournalStart::leftJournalIsOffered()
         waitForLoad();
     }
     f.text().setCaret(5);
+    // The change shown is stamped between the typing and the end of the journal's write; the
+    // stamp has whole seconds.
+    QDateTime typingFrom = QDateTime::currentDateTime();
+    typingFrom.setTime(QTime(typingFrom.time().hour(), typingFrom.time().minute(),
+                             typingFrom.time().second()));
     typeText(&f.text(), u"入力"_qs);
     QTest::keyClick(&f.text(), Qt::Key_Return);
     const QString text = f.document();
     const qsizetype caret = f.text().selStart();
     const QString name = named ? path : u"Undef"_qs;
     settle(f);
-    const QDateTime typedAt = QDateTime::currentDateTime();
+    const QDateTime written = QDateTime::currentDateTime();
 
     // The run ends without the quit question (a crash); the next one starts.
     f.dialogs().clear();
@@ -102,7 +107,7 @@ void TestJournalStart::leftJournalIsOffered()
     QCOMPARE(asked.text, u"保存されていない変更が残っています。\n"_qs + name + u" (最後の変更 "_qs +
                              when + u")\n復元しますか?"_qs);
     const QDateTime shown = QDateTime::fromString(when, u"yyyy/MM/dd HH:mm:ss"_qs);
-    QVERIFY2(qAbs(shown.secsTo(typedAt)) <= 2, qPrintable(when));
+    QVERIFY2(shown.isValid() && typingFrom <= shown && shown <= written, qPrintable(when));
 
     if (restore) {
         QCOMPARE(f.form().Loader->isLoading(), large);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -194,23 +195,22 @@ bool XSession::watchCaretRectangles()
     return false;
 }
 
-QRect XSession::lastCaretRectangle() const
+QList<QRect> XSession::caretRectangles() const
 {
+    QList<QRect> rectangles;
     QFile log(m_monitorLog);
     if (!log.open(QIODevice::ReadOnly))
-        return {};
+        return rectangles;
     const QString text = QString::fromUtf8(log.readAll());
-    qsizetype at = text.lastIndexOf(QStringLiteral("member=SetCursorRect"));
-    if (at < 0)
-        return {};
-    int values[4] = {};
-    for (int& v : values) {
-        at = text.indexOf(QStringLiteral("int32 "), at);
-        if (at < 0)
-            return {};
-        at += 6;
-        const qsizetype end = text.indexOf(u'\n', at);
-        v = text.mid(at, end - at).trimmed().toInt();
+    // Each call as dbus-monitor prints it: a header line, then x, y, width and height as
+    // "int32 N" lines (the call may still be half written).
+    const QRegularExpression call(QStringLiteral(
+        "member=SetCursorRect\\S*\\n\\s*int32 (-?\\d+)\\n\\s*int32 (-?\\d+)\\n"
+        "\\s*int32 (-?\\d+)\\n\\s*int32 (-?\\d+)\\n"));
+    for (QRegularExpressionMatchIterator it = call.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rectangles << QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                            m.captured(4).toInt());
     }
-    return {values[0], values[1], values[2], values[3]};
+    return rectangles;
 }

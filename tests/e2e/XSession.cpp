@@ -7,11 +7,17 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 XSession::XSession() = default;
 
 XSession::~XSession()
 {
+    if (m_xcb)
+        xcb_disconnect(m_xcb);
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished(5000);
@@ -154,25 +160,107 @@ QString XSession::x(const QString& program, const QStringList& arguments, int ti
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+}
+
+} // namespace
+
+// The program's toolkit answers a ping by sending it on to the root window, where this
+// connection listens.
+bool XSession::ping(quint32 serial, const QDeadlineTimer& deadline)
+{
+    const xcb_window_t window = m_window.toUInt();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
+    const xcb_atom_t protocols = atom(m_xcb, "WM_PROTOCOLS");
+    const xcb_atom_t ping = atom(m_xcb, "_NET_WM_PING");
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = serial;
+    message.data.data32[2] = window;
+    xcb_send_event(m_xcb, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_xcb);
+    while (!deadline.hasExpired()) {
+        // A program that ends meanwhile answers no more; its end is what the input did.
+        if (m_program.state() == QProcess::NotRunning || m_program.waitForFinished(0))
+            return true;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
+            bool answered = false;
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* reply = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                answered = reply->window == root && reply->data.data32[0] == ping &&
+                           reply->data.data32[1] == serial && reply->data.data32[2] == window;
+            }
+            free(event);
+            if (answered)
+                return true;
+        }
+        if (xcb_connection_has_error(m_xcb))
+            return false;
+        pollfd fd{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+    }
+    return false;
+}
+
+bool XSession::waitUntilHandled(int timeoutMs)
+{
+    if (m_window.isEmpty() || m_program.state() == QProcess::NotRunning)
+        return true;
+    if (!m_xcb) {
+        m_xcb = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(m_xcb)) {
+            QTest::qFail("cannot connect to the X server", __FILE__, __LINE__);
+            return false;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_xcb, root, XCB_CW_EVENT_MASK, &mask);
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    if (ping(++m_pings, deadline) && ping(++m_pings, deadline))
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("the program did not handle its input within %1 s")
+                                .arg(timeoutMs / 1000)),
+                 __FILE__, __LINE__);
+    return false;
+}
+
 void XSession::click(int px, int py)
 {
-    x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window,
+    clickIn(m_window, px, py);
+}
+
+void XSession::clickIn(const QString& window, int px, int py)
+{
+    x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                  QString::number(px), QString::number(py), QStringLiteral("click"),
                                  QStringLiteral("1")});
-    QTest::qWait(200);
+    waitUntilHandled();
 }
 
 void XSession::type(const QString& text)
 {
     x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                  QStringLiteral("20"), text});
-    QTest::qWait(200);
+    waitUntilHandled();
 }
 
 void XSession::key(const QString& keys)
 {
     x(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    QTest::qWait(300);
+    waitUntilHandled();
 }
 
 QString XSession::clipboard()

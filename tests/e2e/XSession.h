@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -7,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+struct xcb_connection_t;
 
 // A private X server (Xvfb) and the built program running in it, driven with real key and
 // mouse events through xdotool, read back through the X clipboard. On request it also runs
@@ -32,8 +35,8 @@ public:
     void switchJapaneseOn();
     // Records the caret rectangles that programs hand to fcitx5 on the session bus.
     bool watchCaretRectangles();
-    // The last caret rectangle handed to the input method, in screen pixels; null when none.
-    QRect lastCaretRectangle() const;
+    // Every caret rectangle handed to the input method so far, oldest first, in screen pixels.
+    QList<QRect> caretRectangles() const;
     // An environment variable for the program only, as the user's desktop sets it.
     void setProgramVariable(const QString& name, const QString& value) { m_programVariables.insert(name, value); }
     // Starts a copy of the built program in a fresh program folder; waits for its window.
@@ -46,7 +49,14 @@ public:
 
     // Runs an X client (xdotool, xclip, import ...) against the server; returns its stdout.
     QString x(const QString& program, const QStringList& arguments, int timeoutMs = 20000);
+    // Waits until the program has handled every X event sent to it so far: its window answers
+    // two pings (_NET_WM_PING) in turn, the second after the event loop has delivered what came
+    // before the first. Fails the running test when no answer comes; true at once when the
+    // program has no window or has ended.
+    bool waitUntilHandled(int timeoutMs = 30000);
+    // Input as a user gives it; each returns once the program has handled it.
     void click(int x, int y);
+    void clickIn(const QString& window, int x, int y);
     void type(const QString& text);
     void key(const QString& keys);
     QString clipboard();
@@ -77,6 +87,7 @@ private:
                       const QProcessEnvironment& env);
     bool startBus();
     bool launchProgram(const QStringList& arguments);
+    bool ping(quint32 serial, const QDeadlineTimer& deadline);
 
     QString m_display;
     QProcess m_server;
@@ -90,4 +101,6 @@ private:
     QString m_imModule;
     QString m_monitorLog;
     QProcessEnvironment m_programVariables;
+    xcb_connection_t* m_xcb = nullptr;
+    quint32 m_pings = 0;
 };

@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "XSession.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ void TestDialogs::initTestCase()
 {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
                        QStringLiteral("/qtbase_ja.qm")))
-        QSKIP("Qt's Japanese translation is not installed (Debian package qt6-translations-l10n)");
+        SKIP_WITHOUT("Qt's Japanese translation is not installed (Debian package qt6-translations-l10n)");
     m_session = std::make_unique<XSession>();
     QVERIFY2(m_session->startServer(), "Xvfb did not start");
     // English on purpose: the dialogs must not follow the locale.

@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "XSession.h"
 
 #include <QFile>
@@ -50,8 +51,8 @@ std::unique_ptr<XSession> TestInputMethod::start(XSession::InputMethod method)
 {
     const QString missing = XSession::missingInputMethod(method);
     if (!missing.isEmpty()) {
-        QTest::qSkip(qPrintable(QStringLiteral("input method not installed; missing Debian packages: ") + missing),
-                     __FILE__, __LINE__);
+        skipWithout(qPrintable(QStringLiteral("input method not installed; missing Debian packages: ") + missing),
+                    __FILE__, __LINE__);
         return nullptr;
     }
     auto session = std::make_unique<XSession>();
@@ -131,10 +132,7 @@ void TestInputMethod::composesInEveryEditor()
     const QString search = session->waitForWindow(QStringLiteral("^Korvan Search$"));
     QVERIFY(!search.isEmpty());
     const auto memoText = [&](int y, const QString& romaji, const QString& kana) {
-        session->x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), search,
-                                               QStringLiteral("160"), QString::number(y),
-                                               QStringLiteral("click"), QStringLiteral("1")});
-        QTest::qWait(200);
+        session->clickIn(search, 160, y);
         session->key(QStringLiteral("ctrl+a"));
         session->key(QStringLiteral("Delete"));
         session->type(romaji);
@@ -182,19 +180,28 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
     };
     const QRect client(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
                        field(QStringLiteral("Width")), field(QStringLiteral("Height")));
-    const auto composedCaret = [&] {
+    // Where the caret is when composing starts after move: a rectangle the program handed over
+    // after the move, not one left from before it. The input method is told only of a
+    // rectangle that changed, so none need come with the typing itself.
+    const auto composedCaret = [&](const std::function<void()>& move) {
+        const qsizetype before = session->caretRectangles().size();
+        move();
         session->type(QStringLiteral("a"));
-        QTest::qWait(300);
-        const QRect caret = session->lastCaretRectangle();
+        QRect caret;
+        QTest::qWaitFor([&] {
+            const QList<QRect> all = session->caretRectangles();
+            caret = all.size() > before ? all.constLast() : QRect();
+            return !caret.isNull();
+        }, 20000);
         session->key(QStringLiteral("Escape"));
         return caret;
     };
+    const char* const none = "no caret rectangle reached the input method after the caret moved";
 
     // Where the mouse put it, inside the text of a short line.
     const QPoint inLine(30, kTextEditY);
-    session->click(inLine.x(), inLine.y());
-    const QRect clicked = composedCaret();
-    QVERIFY2(!clicked.isNull(), "no caret rectangle reached the input method");
+    const QRect clicked = composedCaret([&] { session->click(inLine.x(), inLine.y()); });
+    QVERIFY2(!clicked.isNull(), none);
     const QPoint click = client.topLeft() + inLine;
     QVERIFY2(std::abs(clicked.left() - click.x()) <= 16 && clicked.top() <= click.y() + 2 &&
                  clicked.bottom() >= click.y() - 2 - clicked.height(),
@@ -203,17 +210,19 @@ void TestInputMethod::caretRectangleFollowsTheCaret()
                             .arg(click.x()).arg(click.y())));
 
     // At the end of a document scrolled far down, in the sixth or a later row of a wrapped line.
-    session->key(QStringLiteral("ctrl+End"));
-    const QRect end = composedCaret();
+    const QRect end = composedCaret([&] { session->key(QStringLiteral("ctrl+End")); });
+    QVERIFY2(!end.isNull(), none);
     const QRect editor = client.adjusted(0, kToolBarY, 0, -86);
     QVERIFY2(editor.contains(end.center()),
              qPrintable(QStringLiteral("caret at %1,%2 outside the text editor %3,%4 %5x%6")
                             .arg(end.x()).arg(end.y()).arg(editor.x()).arg(editor.y())
                             .arg(editor.width()).arg(editor.height())));
     // Seven rows up, still on screen.
-    for (int i = 0; i < 7; ++i)
-        session->key(QStringLiteral("Up"));
-    const QRect above = composedCaret();
+    const QRect above = composedCaret([&] {
+        for (int i = 0; i < 7; ++i)
+            session->key(QStringLiteral("Up"));
+    });
+    QVERIFY2(!above.isNull(), none);
     QVERIFY2(end.top() >= above.top() + 5 * above.height(),
              qPrintable(QStringLiteral("caret at the end of the wrapped line at y %1, seven rows up at y %2")
                             .arg(end.top()).arg(above.top())));

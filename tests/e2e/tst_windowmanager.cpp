@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "XSession.h"
 
 #include <QFile>
@@ -21,7 +22,6 @@ private:
     void openToolWindows();
     void quit();
     QHash<QString, int> storedBounds();
-    void clickIn(const QString& window, int x, int y);
     void closeThroughFrame(const QString& window);
     // The command editor: the bottom 83 pixels of the main window's client area.
     void clickCommandEditor();
@@ -45,7 +45,7 @@ void TestWindowManager::init()
 {
     const QString missing = XSession::missingWindowManager();
     if (!missing.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no window manager; missing Debian package: ") + missing));
+        SKIP_WITHOUT(qPrintable(QStringLiteral("no window manager; missing Debian package: ") + missing));
     m_session = std::make_unique<XSession>();
     QVERIFY2(m_session->startServer(), "Xvfb did not start");
     QVERIFY2(m_session->startWindowManager(), "openbox did not start");
@@ -59,14 +59,6 @@ bool TestWindowManager::start(const QByteArray& settings)
             return false;
     }
     return m_session->startProgram();
-}
-
-void TestWindowManager::clickIn(const QString& window, int x, int y)
-{
-    m_session->x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                             QString::number(x), QString::number(y),
-                                             QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
 }
 
 void TestWindowManager::clickCommandEditor()
@@ -88,11 +80,10 @@ void TestWindowManager::closeThroughFrame(const QString& window)
     m_session->x(QStringLiteral("xdotool"),
                  {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
                   QString::number(frame.top() + title / 2), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->focusedWindow(), window, 10000);
     m_session->x(QStringLiteral("xdotool"),
                  {QStringLiteral("mousemove"), QString::number(frame.right() - title / 2),
                   QString::number(frame.top() + title / 2), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
 }
 
 // The search window, a viewer (the memo, by a command) and the print window.
@@ -181,9 +172,14 @@ void TestWindowManager::maximisedMainWindow()
                  {QStringLiteral("mousemove"), QString::number(normal.center().x()),
                   QString::number(normal.top() + 8), QStringLiteral("click"),
                   QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->frameBounds(main).width() > normal.width(), 5000);
-    // The program hears of the maximised state a moment after the frame grows.
-    QTest::qWait(1500);
+    // The window manager has maximised it once it says so; the program has heard of it once it
+    // has handled the events that came with it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->x(QStringLiteral("xprop"), {QStringLiteral("-id"), main,
+                                                                    QStringLiteral("_NET_WM_STATE")})
+                                 .contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")),
+                             10000);
+    QVERIFY(m_session->frameBounds(main).width() > normal.width());
+    QVERIFY(m_session->waitUntilHandled());
     const QRect maximised = m_session->frameBounds(main);
     quit();
     const QHash<QString, int> stored = storedBounds();
@@ -251,9 +247,9 @@ void TestWindowManager::whereMessageBoxesOpen()
     const QString search = m_session->waitForWindow(kSearchCaption);
     QVERIFY(!search.isEmpty());
     // "順方向検索" with nothing to find.
-    clickIn(search, 160, 40);
+    m_session->clickIn(search, 160, 40);
     m_session->type(QStringLiteral("absent"));
-    clickIn(search, 276, 75);
+    m_session->clickIn(search, 276, 75);
     const QString box = m_session->waitForWindow(QStringLiteral("^Korvan$"));
     QVERIFY2(!box.isEmpty(), "no message box");
     const QPoint screenCentre(512, 384);

@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "TestFiles.h"
 #include "platform/AtomicWrite.h"
 
@@ -129,6 +130,8 @@ void TestAtomicWrite::init()
 {
     QVERIFY(m_dir.isValid() && m_spare.isValid());
     QDir(path(u"open"_qs)).removeRecursively();
+    // Before each row, not after: a failing row returns before its own clean-up.
+    ::removexattr(local(m_dir.path()).constData(), "system.posix_acl_default");
     for (const QString& name : folderEntries(m_dir.path()))
         QFile::remove(path(name));
     // Others may pass through (for the rows run as another user), not create.
@@ -155,7 +158,7 @@ void TestAtomicWrite::keepsWhatTheFileIs()
     QFETCH(QString, setup);
     QFETCH(bool, needsRoot);
     if (needsRoot && geteuid() != 0)
-        QSKIP("changing a file's owner needs root");
+        SKIP_WITHOUT("changing a file's owner needs root");
     const QString file = path(u"doc.txt"_qs);
     writeFileBytes(file, "old content");
     QString written = file;
@@ -170,13 +173,13 @@ void TestAtomicWrite::keepsWhatTheFileIs()
         QVERIFY(::chmod(local(file).constData(), 0640) == 0);
     } else if (setup == u"xattr") {
         if (!setAttribute(file, "user.korvan.tag", "kept"))
-            QSKIP("no user attributes on this file system");
+            SKIP_WITHOUT("no user attributes on this file system");
     } else if (setup == u"acl") {
         if (!setAttribute(file, "system.posix_acl_access", aclGivingWriteTo(kNobody, 4)))
-            QSKIP("no ACLs on this file system");
+            SKIP_WITHOUT("no ACLs on this file system");
     } else if (setup == u"default acl") {
         if (!setAttribute(m_dir.path(), "system.posix_acl_default", aclGivingWriteTo(kNobody, 5)))
-            QSKIP("no ACLs on this file system");
+            SKIP_WITHOUT("no ACLs on this file system");
     } else if (setup == u"owner") {
         QVERIFY(::chown(local(file).constData(), kNobody, kNobody) == 0);
     }
@@ -190,7 +193,6 @@ void TestAtomicWrite::keepsWhatTheFileIs()
     QVERIFY(QFileInfo(written).isSymLink() == (setup == u"symlink"));
     QCOMPARE(folderEntries(m_dir.path()), entries);
     QCOMPARE(folderEntries(m_spare.path()), QStringList());
-    ::removexattr(local(m_dir.path()).constData(), "system.posix_acl_default");
 }
 
 void TestAtomicWrite::writesAsTheSystemAllows_data()
@@ -211,7 +213,7 @@ void TestAtomicWrite::writesAsTheSystemAllows()
     QFETCH(QString, setup);
     QFETCH(bool, written);
     if (geteuid() != 0)
-        QSKIP("acting as another user needs root");
+        SKIP_WITHOUT("acting as another user needs root");
     QString folder = m_dir.path();
     if (setup == u"group" || setup == u"acl") {
         folder = path(u"open"_qs); // the rename path would be open here
@@ -227,7 +229,7 @@ void TestAtomicWrite::writesAsTheSystemAllows()
         } else if (setup == u"acl") {
             QVERIFY(::chmod(f.constData(), 0444) == 0);
             if (!setAttribute(file, "system.posix_acl_access", aclGivingWriteTo(kNobody, 4)))
-                QSKIP("no ACLs on this file system");
+                SKIP_WITHOUT("no ACLs on this file system");
         } else if (setup == u"folder") {
             QVERIFY(::chown(f.constData(), kNobody, kNobody) == 0);
         } else {

@@ -1,5 +1,6 @@
 #include "CupsServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -179,6 +180,7 @@ bool CupsServer::start()
         if (m_scheduler.state() == QProcess::NotRunning)
             break;
         if (QFile::exists(socketPath()) && client(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                               .value_or(QString())
                                                .contains(QStringLiteral("is running")))
             return true;
         QTest::qWait(50);
@@ -188,7 +190,7 @@ bool CupsServer::start()
     return false;
 }
 
-QString CupsServer::client(const QString& name, const QStringList& arguments)
+std::optional<QString> CupsServer::client(const QString& name, const QStringList& arguments)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -198,10 +200,16 @@ QString CupsServer::client(const QString& name, const QStringList& arguments)
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
-        return {};
+        m_error = name + QStringLiteral(" did not finish");
+        return std::nullopt;
     }
-    if (p.exitCode() != 0)
-        m_error = QString::fromLocal8Bit(p.readAllStandardError());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_error = QStringLiteral("%1 failed (exit code %2): %3")
+                      .arg(name)
+                      .arg(p.exitCode())
+                      .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return std::nullopt;
+    }
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
@@ -213,6 +221,7 @@ bool CupsServer::addFileQueue(const QString& name, const QString& output)
                                        QStringLiteral("-P"), path(QStringLiteral("queue.ppd"))});
     // lpadmin warns on every PPD that drivers are deprecated; only a missing queue counts.
     return client(QStringLiteral("lpstat"), {QStringLiteral("-p"), name})
+        .value_or(QString())
         .contains(QStringLiteral("enabled"));
 }
 
@@ -226,34 +235,45 @@ void CupsServer::acceptJobs(const QString& name, bool accept)
     client(accept ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), {name});
 }
 
-QStringList CupsServer::jobIds(const QString& which)
+std::optional<QStringList> CupsServer::jobIds(const QString& which)
 {
-    QStringList ids;
-    const QString listing =
+    const std::optional<QString> listing =
         client(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o")});
-    for (const QString& row : listing.split(u'\n', Qt::SkipEmptyParts))
+    if (!listing)
+        return std::nullopt;
+    QStringList ids;
+    for (const QString& row : listing->split(u'\n', Qt::SkipEmptyParts))
         ids << row.section(u' ', 0, 0, QString::SectionSkipEmpty);
     return ids;
 }
 
 QStringList CupsServer::allJobs()
 {
-    return jobIds(QStringLiteral("all"));
+    const std::optional<QStringList> ids = jobIds(QStringLiteral("all"));
+    if (!ids)
+        QTest::qFail(qPrintable(m_error), __FILE__, __LINE__);
+    return ids.value_or(QStringList());
 }
 
 QStringList CupsServer::activeJobs()
 {
-    return jobIds(QStringLiteral("not-completed"));
+    const std::optional<QStringList> ids = jobIds(QStringLiteral("not-completed"));
+    if (!ids)
+        QTest::qFail(qPrintable(m_error), __FILE__, __LINE__);
+    return ids.value_or(QStringList());
 }
 
 bool CupsServer::waitUntilIdle(int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (activeJobs().isEmpty())
+    for (QDeadlineTimer deadline(timeoutMs);; QTest::qWait(100)) {
+        const std::optional<QStringList> active = jobIds(QStringLiteral("not-completed"));
+        if (!active)
+            return false;
+        if (active->isEmpty())
             return true;
-        QTest::qWait(100);
+        if (deadline.hasExpired())
+            return false;
     }
-    return false;
 }
 
 QString CupsServer::log() const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 // A private CUPS scheduler for one test program: its own configuration, spool, logs and socket
 // in a temporary folder, with queues whose "printer" is a file. It never reads or changes the
@@ -32,19 +33,21 @@ public:
     // Makes a queue refuse new jobs, or take them again.
     void acceptJobs(const QString& name, bool accept);
 
-    // Job ids of every job the scheduler knows, finished or not.
+    // Job ids of every job the scheduler knows, finished or not. A scheduler that does not
+    // answer fails the running test: its empty list would read as "no job".
     QStringList allJobs();
-    // Job ids of jobs not yet finished.
+    // Job ids of jobs not yet finished; fails the running test as allJobs() does.
     QStringList activeJobs();
-    // Waits until no job is left to process; false on timeout.
+    // Waits until no job is left to process; false on timeout or when the scheduler fails.
     bool waitUntilIdle(int timeoutMs = 30000);
     // The scheduler's error log, for a failing test to show.
     QString log() const;
 
 private:
     QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
-    QString client(const QString& program, const QStringList& arguments);
-    QStringList jobIds(const QString& which);
+    // The client's output; nothing, with error() set, when it fails or does not finish.
+    std::optional<QString> client(const QString& program, const QStringList& arguments);
+    std::optional<QStringList> jobIds(const QString& which);
     bool writeConfiguration();
 
     QTemporaryDir m_dir;

@@ -2,6 +2,7 @@
 // write the PDF they would send to a printer into files.
 #include "CupsServer.h"
 #include "MainFormFixture.h"
+#include "NeededTool.h"
 #include "PdfText.h"
 #include "tools/PageLayout.h"
 #include "tools/TPrintForm.h"
@@ -99,7 +100,7 @@ void TestPrintSystem::initTestCase()
 {
     const QString missing = CupsServer::missing();
     if (!missing.isEmpty())
-        QSKIP(qPrintable(missing));
+        SKIP_WITHOUT(qPrintable(missing));
     QVERIFY(m_temp.isValid() && m_outputs.isValid());
     QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
     QVERIFY2(m_cups.addFileQueue(Queue, output(Queue)), qPrintable(m_cups.error()));
@@ -110,7 +111,7 @@ void TestPrintSystem::initTestCase()
 
 void TestPrintSystem::init()
 {
-    QVERIFY(m_cups.waitUntilIdle());
+    QVERIFY2(m_cups.waitUntilIdle(), qPrintable(m_cups.error()));
     QFile::remove(output(Queue));
     QFile::remove(output(OtherQueue));
 }
@@ -144,7 +145,7 @@ QList<QStringList> TestPrintSystem::expectedPages(MainFormFixture& f, const QStr
 void TestPrintSystem::waitForJob(MainFormFixture& f)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!f.form().PrintForm->printing(), 60000);
-    QVERIFY2(m_cups.waitUntilIdle(), qPrintable(m_cups.log()));
+    QVERIFY2(m_cups.waitUntilIdle(), qPrintable(m_cups.error() + m_cups.log()));
 }
 
 void TestPrintSystem::print(MainFormFixture& f)

@@ -2,6 +2,8 @@
 #include "tools/ReplaceAll.h"
 #include "tools/TSearchForm.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -18,6 +20,8 @@ private Q_SLOTS:
 
     void forwardSearchStepsThroughMatches();
     void japaneseMatchIsSelectedExactly();
+    void lookAlikeFromTheInputMethodFindsTheFilesCharacter_data();
+    void lookAlikeFromTheInputMethodFindsTheFilesCharacter();
     void replaceOneGoesOnBehindTheSelection();
     void replaceAllIsOneChangeOutsideUndo();
     void replaceAllWithItselfLeavesDocumentAlone();
@@ -195,6 +199,39 @@ void SearchTest::japaneseMatchIsSelectedExactly()
     f.form().SearchForm->SpeedButton1->click();
     QCOMPARE(f.text().selectedText(), QStringLiteral("猫である。\r\n名前"));
     QCOMPARE(f.text().selStart(), P(8));
+}
+
+void SearchTest::lookAlikeFromTheInputMethodFindsTheFilesCharacter_data()
+{
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("found");
+    // An input method commits the JIS forms; CP932 reads the same bytes as the full-width ones.
+    QTest::newRow("wave dash, 81 60") << u"〜"_qs << QByteArray("\x82\xa0\x81\x60\x82\xa2") << u"～"_qs;
+    QTest::newRow("minus sign, 81 7C") << u"−"_qs << QByteArray("\x82\xa0\x81\x7c\x82\xa2") << u"－"_qs;
+}
+
+void SearchTest::lookAlikeFromTheInputMethodFindsTheFilesCharacter()
+{
+    QFETCH(QString, committed);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, found);
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, file);
+    f.form().openDocument(path);
+    QCOMPARE(f.document(), u"あ"_qs + found + u"い"_qs);
+    QPlainTextEdit* memo = f.form().SearchForm->SearchMemo;
+    QInputMethodEvent preedit(committed, {});
+    QApplication::sendEvent(memo, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(memo, &commit);
+    f.text().setCaret(0);
+    f.form().SearchForm->SpeedButton1->click();
+    QVERIFY(f.dialogs().messages().isEmpty());
+    QCOMPARE(f.text().selectedText(), found);
+    QCOMPARE(f.text().selStart(), P(1));
 }
 
 void SearchTest::replaceOneGoesOnBehindTheSelection()
