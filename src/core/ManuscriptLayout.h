@@ -75,16 +75,18 @@ public:
 
     const AozoraText& text() const { return m_text; }
 
-private:
-    // What a page needs to be laid out on its own: where it starts and, when that falls inside
-    // a run of half-width characters, how that run is drawn and where it ends.
+    // What a page needs to be laid out on its own: where it starts; when that falls inside a
+    // run of half-width characters, where the run ends and how it is drawn; the first
+    // annotation that may reach it.
     struct PageStart
     {
         qsizetype position = 0;
         qsizetype runEnd = 0;
         CellKind runKind = CellKind::Normal;
+        qsizetype firstAnnotation = 0;
     };
+
+private:
     AozoraText m_text;
     QList<PageStart> m_pages;
-    friend class ManuscriptWalker;
 };
