@@ -10,6 +10,7 @@ packages=(
     openbox dbus dbus-x11 fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-anthy
     clang libclang-rt-14-dev
     cups cups-client libcups2-dev
+    libharfbuzz-dev # vertical text shaped on the font's own tables
 )
 missing=()
 for p in "${packages[@]}"; do

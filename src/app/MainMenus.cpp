@@ -70,6 +70,7 @@ void TMainForm::createMainMenu()
                       &TMainForm::ZenkakuClick);
     Hankaku = addItem(Tools, QStringLiteral("選択範囲を半角にする (hankaku)"), "Hankaku",
                       &TMainForm::HankakuClick);
+    Genko = addItem(Tools, QStringLiteral("原稿用紙"), "Genko", &TMainForm::GenkoClick);
 }
 
 void TMainForm::createPopupMenus()

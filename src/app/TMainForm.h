@@ -23,6 +23,7 @@ class QToolButton;
 class RichEdit;
 class TNewForm;
 class TPrintForm;
+class TManuscriptForm;
 class TSearchForm;
 
 // The main window: tool bar, text editor, splitter, command editor, menus and timers.
@@ -81,6 +82,7 @@ public:
     QAction *N13 = nullptr, *N14 = nullptr, *N15 = nullptr;
     QMenu* Tools = nullptr; // the writer's tools, the same as their commands
     QAction *CheckSjis = nullptr, *CountChars = nullptr, *Zenkaku = nullptr, *Hankaku = nullptr;
+    QAction* Genko = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
@@ -111,6 +113,7 @@ public:
     ViewerList Viewers;
     TNewForm*& NewForm = Viewers.newest; // the newest viewer window
     TPrintForm* PrintForm = nullptr;
+    TManuscriptForm* ManuscriptForm = nullptr; // made when first opened
 
     // False when the settings file could not be created: the run keeps no settings.
     bool SettingsKept = true;
@@ -142,6 +145,7 @@ public:
 
     bool CommandEditKeyDown(QKeyEvent* event); // command/CommandHandlers: true consumes the key
     void openViewerFor(const QString& commandResult); // tools/ViewerHandlers
+    void openManuscript();                            // tools/ManuscriptHandlers
 
     void TextEditMouseDown(QMouseEvent* event);    // editing/ContextMenuHandlers
     void CommandEditMouseDown(QMouseEvent* event);
@@ -177,6 +181,7 @@ public:
 
     void CheckSjisClick();                  // command/WriterHandlers
     void CountCharsClick();
+    void GenkoClick();
     void ZenkakuClick();
     void HankakuClick();
 

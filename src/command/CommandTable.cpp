@@ -7,7 +7,7 @@ std::span<const CommandSpec> commandTable()
 {
     using F = CommandForm;
     // Precedence is the order of this table. print=edit>… checks the document itself.
-    static const std::array<CommandSpec, 26> table{{
+    static const std::array<CommandSpec, 27> table{{
         {QStringLiteral("alignment"), F::F1, runAlignment, true, true},
         {QStringLiteral("wrap_t"), F::F1, runWrapT, true, true},
         {QStringLiteral("wrap_c"), F::F1, runWrapC, true, false},
@@ -35,6 +35,7 @@ std::span<const CommandSpec> commandTable()
         {QStringLiteral("count_chars"), F::F3, runCountChars, true, true},
         {QStringLiteral("zenkaku"), F::F3, runZenkaku, true, true},
         {QStringLiteral("hankaku"), F::F3, runHankaku, true, true},
+        {QStringLiteral("genko"), F::F3, runGenko, true, true},
     }};
     return table;
 }

@@ -49,3 +49,13 @@ CommandOutcome runHankaku(CommandContext& context, const CommandCall&)
 {
     return convertSelection(context, toHalfWidth);
 }
+
+// The sheet count, as count_chars shows it, then the sheets themselves.
+CommandOutcome runGenko(CommandContext& context, const CommandCall&)
+{
+    const QStringList lines = writerCountLines(countForWriter(context.textEdit.text()));
+    context.commandEdit.clearText();
+    context.commandEdit.addLine(lines.last());
+    context.result = GenkoResult;
+    return CommandOutcome::Ran;
+}

@@ -36,3 +36,8 @@ void TMainForm::HankakuClick()
 {
     runTool(*this, runHankaku);
 }
+
+void TMainForm::GenkoClick()
+{
+    runTool(*this, runGenko);
+}

@@ -42,7 +42,7 @@ class ManuscriptWalker
 {
 public:
     ManuscriptWalker(const AozoraText& text, const ManuscriptLayout::PageStart& from)
-        : m_d(text.text.utf16()), m_n(text.text.size()), m_breaks(text.pageBreaks),
+        : m_d(reinterpret_cast<const char16_t*>(text.text.utf16())), m_n(text.text.size()), m_breaks(text.pageBreaks),
           m_i(from.position), m_runEnd(from.runEnd), m_runKind(from.runKind)
     {
         m_break = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), m_i) - m_breaks.cbegin();
