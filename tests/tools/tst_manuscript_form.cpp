@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -170,6 +171,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
         QVERIFY(f.dialogs().errors().isEmpty());
         QCOMPARE(pdfPageCount(path), sheets);
+        // Landscape A4 unless the print dialog chose otherwise.
+        const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QStringLiteral("842 x 595")), qPrintable(info));
         // Only the finished file took the name: nothing else is left in the folder.
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("sheets.pdf")});
