@@ -63,16 +63,21 @@ void run(const QByteArray& name, const QString& source)
     bench::print("count_chars_" + name,
                  bestCpuMs(3, [&] { g_sink = countForWriter(source).manuscriptPages; }), "ms");
     // The window's first page: the index, then the page holding a caret in the middle.
-    bench::print("first_page_middle_" + name, bestCpuMs(3, [&] {
-                     const ManuscriptLayout l(parseAozora(source));
-                     g_sink = l.page(l.pageOf(l.text().text.size() / 2)).cells.size();
-                 }),
+    bench::print("first_page_middle_" + name,
+                 bestCpuMs(3,
+                           [&] {
+                               const ManuscriptLayout l(parseAozora(source));
+                               g_sink = l.page(l.pageOf(l.text().text.size() / 2)).cells.size();
+                           }),
                  "ms");
     const int middle = layout.pageCount() / 2;
-    bench::print("one_page_" + name, bestCpuMs(5, [&] {
-                     for (int p = middle; p < middle + 10 && p < layout.pageCount(); ++p)
-                         g_sink = layout.page(p).cells.size();
-                 }) / 10,
+    bench::print("one_page_" + name,
+                 bestCpuMs(5,
+                           [&] {
+                               for (int p = middle; p < middle + 10 && p < layout.pageCount(); ++p)
+                                   g_sink = layout.page(p).cells.size();
+                           }) /
+                     10,
                  "ms");
 }
 

@@ -44,7 +44,8 @@ public:
                 readLine(i, end);
             if (end == n)
                 break;
-            const qsizetype breakEnd = end + (m_d[end] == u'\r' && end + 1 < n && m_d[end + 1] == u'\n' ? 2 : 1);
+            const qsizetype breakEnd =
+                end + (m_d[end] == u'\r' && end + 1 < n && m_d[end + 1] == u'\n' ? 2 : 1);
             if (m_lineHadNote && outSize(end) == m_lineOut)
                 remove(end, breakEnd); // a line of notes only leaves no empty line behind
             i = breakEnd;
@@ -60,8 +61,6 @@ public:
             m_out.append(m_src.sliced(m_kept));
             r.text = std::move(m_out);
         }
-        std::stable_sort(m_annotations.begin(), m_annotations.end(),
-                         [](const Annotation& a, const Annotation& b) { return a.start < b.start; });
         r.annotations = std::move(m_annotations);
         r.pageBreaks = std::move(m_pageBreaks);
         r.anchors = std::move(m_anchors);
@@ -209,8 +208,14 @@ private:
             const qsizetype from = std::max(m_lineOut, at - kDotsReach);
             const QStringView line = QStringView(m_out).sliced(from, at - from);
             const qsizetype found = line.lastIndexOf(target);
-            if (found >= 0)
-                m_annotations.append({Annotation::Dots, from + found, target.size(), QString()});
+            if (found >= 0) {
+                // In start order: only marks of this line's last kDotsReach units can follow it.
+                const qsizetype start = from + found;
+                qsizetype k = m_annotations.size();
+                while (k > 0 && m_annotations[k - 1].start > start)
+                    --k;
+                m_annotations.insert(k, {Annotation::Dots, start, target.size(), QString()});
+            }
         }
     }
 
@@ -244,9 +249,9 @@ bool isRubyBaseCharacter(char32_t c)
 
 qsizetype AozoraText::textPosition(qsizetype sourcePosition) const
 {
-    const auto next = std::upper_bound(
-        anchors.cbegin(), anchors.cend(), sourcePosition,
-        [](qsizetype p, const AozoraAnchor& a) { return p < a.source; });
+    const auto next =
+        std::upper_bound(anchors.cbegin(), anchors.cend(), sourcePosition,
+                         [](qsizetype p, const AozoraAnchor& a) { return p < a.source; });
     qsizetype t = sourcePosition;
     if (next != anchors.cbegin()) {
         const AozoraAnchor& a = *(next - 1);

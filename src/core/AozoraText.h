@@ -23,6 +23,7 @@ struct Annotation
     qsizetype length = 0; // UTF-16 units, never 0 and never across a line break
     QString ruby;         // the reading, for Ruby; empty for Dots
 };
+Q_DECLARE_TYPEINFO(Annotation, Q_RELOCATABLE_TYPE);
 
 // Where the source and the text line up again after notation that was taken out: from
 // `source` on, source position source + k is text position text + k (up to the next anchor).
@@ -31,6 +32,7 @@ struct AozoraAnchor
     qsizetype source = 0;
     qsizetype text = 0;
 };
+Q_DECLARE_TYPEINFO(AozoraAnchor, Q_PRIMITIVE_TYPE);
 
 struct AozoraText
 {

@@ -42,8 +42,9 @@ class ManuscriptWalker
 {
 public:
     ManuscriptWalker(const AozoraText& text, const ManuscriptLayout::PageStart& from)
-        : m_d(reinterpret_cast<const char16_t*>(text.text.utf16())), m_n(text.text.size()), m_breaks(text.pageBreaks),
-          m_i(from.position), m_runEnd(from.runEnd), m_runKind(from.runKind)
+        : m_d(reinterpret_cast<const char16_t*>(text.text.constData())), m_n(text.text.size()),
+          m_breaks(text.pageBreaks), m_i(from.position), m_runEnd(from.runEnd),
+          m_runKind(from.runKind)
     {
         m_break = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), m_i) - m_breaks.cbegin();
     }
@@ -125,7 +126,7 @@ private:
 
     template <typename Sink> bool openColumn(Sink& sink, qsizetype at)
     {
-        if (m_column < 0 || m_column + 1 >= Columns || (m_pendingBreak && m_column >= 0)) {
+        if (m_column < 0 || m_column + 1 >= Columns || m_pendingBreak) {
             if (!sink.page({at, m_runEnd, m_runKind, 0}))
                 return false;
             m_column = 0;
@@ -229,9 +230,10 @@ ManuscriptPage ManuscriptLayout::page(int index) const
         if (aEnd <= p.start)
             continue;
         p.annotations.append(a);
-        auto cell = std::partition_point(p.cells.begin(), p.cells.end(), [&](const ManuscriptCell& c) {
-            return c.start + c.length <= a.start;
-        });
+        auto cell =
+            std::partition_point(p.cells.begin(), p.cells.end(), [&](const ManuscriptCell& c) {
+                return c.start + c.length <= a.start;
+            });
         if (a.kind == Annotation::Dots) {
             for (; cell != p.cells.end() && cell->start < aEnd; ++cell)
                 cell->dots = true;
@@ -255,8 +257,8 @@ ManuscriptPage ManuscriptLayout::page(int index) const
 
 int ManuscriptLayout::pageOf(qsizetype textPosition) const
 {
-    const auto after = std::upper_bound(
-        m_pages.cbegin(), m_pages.cend(), textPosition,
-        [](qsizetype p, const PageStart& s) { return p < s.position; });
+    const auto after =
+        std::upper_bound(m_pages.cbegin(), m_pages.cend(), textPosition,
+                         [](qsizetype p, const PageStart& s) { return p < s.position; });
     return std::max(0, int(after - m_pages.cbegin()) - 1);
 }

@@ -29,12 +29,12 @@ enum class CellKind {
 
 struct ManuscriptCell
 {
-    int column = 0;          // 0..Columns-1, 0 = the rightmost column of the page
-    int row = 0;             // 0..Rows-1 from the top; Rows + k = the k-th hanging below the last
-    qsizetype start = 0;     // the UTF-16 units of AozoraText::text drawn in this cell
+    int column = 0;      // 0..Columns-1, 0 = the rightmost column of the page
+    int row = 0;         // 0..Rows-1 from the top; Rows + k = the k-th hanging below the last
+    qsizetype start = 0; // the UTF-16 units of AozoraText::text drawn in this cell
     qsizetype length = 0;
     CellKind kind = CellKind::Normal;
-    bool dots = false;       // 傍点 beside this cell
+    bool dots = false; // 傍点 beside this cell
 };
 
 // One column's share of a ruby: `ruby` goes beside rows row..row+rows-1 of `column`. A base
@@ -50,11 +50,11 @@ struct ManuscriptRuby
 
 struct ManuscriptPage
 {
-    int columnCount = 0;            // columns used, empty ones included
-    QList<ManuscriptCell> cells;    // in text order
-    QList<ManuscriptRuby> rubies;   // in text order
-    QList<Annotation> annotations;  // those touching the page's stretch of text, as parsed
-    qsizetype start = 0;            // the page's stretch of AozoraText::text
+    int columnCount = 0;           // columns used, empty ones included
+    QList<ManuscriptCell> cells;   // in text order
+    QList<ManuscriptRuby> rubies;  // in text order
+    QList<Annotation> annotations; // those touching the page's stretch of text, as parsed
+    qsizetype start = 0;           // the page's stretch of AozoraText::text
     qsizetype end = 0;
 };
 

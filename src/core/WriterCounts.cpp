@@ -12,7 +12,7 @@ WriterCounts countForWriter(const ManuscriptLayout& layout)
 {
     WriterCounts counts;
     const QString& text = layout.text().text;
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = d[i];

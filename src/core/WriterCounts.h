@@ -7,8 +7,8 @@ class ManuscriptLayout;
 // A writer's figures for a text.
 struct WriterCounts
 {
-    qsizetype characters = 0;    // without line breaks
-    qsizetype withoutBlanks = 0; // also without U+0020, U+3000 and tabs
+    qsizetype characters = 0;      // without line breaks
+    qsizetype withoutBlanks = 0;   // also without U+0020, U+3000 and tabs
     qsizetype manuscriptPages = 0; // 20 x 20 manuscript paper
 };
 

@@ -9,7 +9,7 @@ static QString describe(const QList<Annotation>& annotations)
     QStringList parts;
     for (const Annotation& a : annotations) {
         QString s = QStringLiteral("%1%2+%3")
-                        .arg(a.kind == Annotation::Ruby ? u'R' : u'D')
+                        .arg(QChar(a.kind == Annotation::Ruby ? u'R' : u'D'))
                         .arg(a.start)
                         .arg(a.length);
         if (a.kind == Annotation::Ruby)
@@ -41,8 +41,8 @@ void TestAozoraText::parse_data()
 
     QTest::newRow("plain") << u"吾輩は猫である。\r\n名前はまだ無い。"_qs
                            << u"吾輩は猫である。\r\n名前はまだ無い。"_qs << QString() << none;
-    QTest::newRow("explicit base") << u"これは｜漢字《かんじ》です"_qs << u"これは漢字です"_qs
-                                   << u"R3+2:かんじ"_qs << none;
+    QTest::newRow("explicit base")
+        << u"これは｜漢字《かんじ》です"_qs << u"これは漢字です"_qs << u"R3+2:かんじ"_qs << none;
     QTest::newRow("explicit base of kana")
         << u"｜ひらがな《平仮名》"_qs << u"ひらがな"_qs << u"R0+4:平仮名"_qs << none;
     QTest::newRow("the bar nearest the reading")
@@ -76,22 +76,19 @@ void TestAozoraText::parse_data()
     QTest::newRow("bar before 《 writes a plain 《")
         << u"｜《はい》と漢字《かんじ》"_qs << u"《はい》と漢字"_qs << u"R5+2:かんじ"_qs << none;
     QTest::newRow("page break on a line of its own")
-        << u"あ\r\n［＃改ページ］\r\nい"_qs << u"あ\r\nい"_qs << QString()
-        << QList<qsizetype>{3};
+        << u"あ\r\n［＃改ページ］\r\nい"_qs << u"あ\r\nい"_qs << QString() << QList<qsizetype>{3};
     QTest::newRow("page break in mid-line")
         << u"あ［＃改ページ］い"_qs << u"あい"_qs << QString() << QList<qsizetype>{1};
     QTest::newRow("page break at the end, LF")
         << u"あ\n［＃改ページ］"_qs << u"あ\n"_qs << QString() << QList<qsizetype>{2};
     QTest::newRow("dots on the text before")
-        << u"これは重要［＃「重要」に傍点］です"_qs << u"これは重要です"_qs << u"D3+2"_qs
-        << none;
+        << u"これは重要［＃「重要」に傍点］です"_qs << u"これは重要です"_qs << u"D3+2"_qs << none;
     QTest::newRow("dots on the nearest of two")
         << u"重要で重要だ［＃「重要」に傍点］"_qs << u"重要で重要だ"_qs << u"D3+2"_qs << none;
     QTest::newRow("dots look on their own line only")
         << u"重要\n本［＃「重要」に傍点］"_qs << u"重要\n本"_qs << QString() << none;
-    QTest::newRow("dots on a ruby's base")
-        << u"｜漢字《かんじ》［＃「漢字」に傍点］"_qs << u"漢字"_qs << u"R0+2:かんじ D0+2"_qs
-        << none;
+    QTest::newRow("dots on a ruby's base") << u"｜漢字《かんじ》［＃「漢字」に傍点］"_qs
+                                           << u"漢字"_qs << u"R0+2:かんじ D0+2"_qs << none;
     QTest::newRow("other notes are dropped")
         << u"第一章［＃「第一章」は大見出し］\n※［＃「てへん＋劣」、第3水準1-84-77］"_qs
         << u"第一章\n※"_qs << QString() << none;
@@ -139,8 +136,8 @@ void TestAozoraText::textPosition_data()
     // Text 漢字で: the reading maps to where it stood, で to 2.
     QTest::newRow("ruby") << u"漢字《かん》で"_qs << QList<qsizetype>{0, 1, 2, 2, 2, 2, 2, 3};
     QTest::newRow("explicit bar") << u"｜字《じ》"_qs << QList<qsizetype>{0, 0, 1, 1, 1, 1};
-    QTest::newRow("note line")
-        << u"あ\n［＃x］\nい"_qs << QList<qsizetype>{0, 1, 2, 2, 2, 2, 2, 2, 3};
+    QTest::newRow("note line") << u"あ\n［＃x］\nい"_qs
+                               << QList<qsizetype>{0, 1, 2, 2, 2, 2, 2, 2, 3};
 }
 
 void TestAozoraText::textPosition()

@@ -3,9 +3,9 @@
 #include "core/WriterCounts.h"
 
 #include <QRandomGenerator>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -21,7 +21,10 @@ struct PlacedCell
 QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
 {
     const QString& text = parsed.text;
-    struct Line { qsizetype start, end; };
+    struct Line
+    {
+        qsizetype start, end;
+    };
     QList<Line> lines;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = start;
@@ -32,7 +35,11 @@ QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
         if (start < text.size())
             start += text.mid(start, 2) == u"\r\n"_qs ? 2 : 1;
     }
-    struct Column { bool breakBefore = false; QList<PlacedCell> cells; };
+    struct Column
+    {
+        bool breakBefore = false;
+        QList<PlacedCell> cells;
+    };
     QList<Column> columns;
     bool pendingBreak = false;
     const QRegularExpression run(u"\\G[!-~]+(?: [!-~]+)*"_qs);
@@ -63,21 +70,23 @@ QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
                         units.append({0, 0, 0, cuts[k] + j + u,
                                       qMin<qsizetype>(2, m.capturedLength() - u), kind});
                 } else {
-                    const qsizetype len =
-                        piece[j].isHighSurrogate() && j + 1 < piece.size() &&
-                                piece[j + 1].isLowSurrogate()
-                            ? 2
-                            : 1;
+                    const qsizetype len = piece[j].isHighSurrogate() && j + 1 < piece.size() &&
+                                                  piece[j + 1].isLowSurrogate()
+                                              ? 2
+                                              : 1;
                     units.append({0, 0, 0, cuts[k] + j, len, CellKind::Normal});
                 }
                 for (PlacedCell u : units) {
-                    const int upright = columns.isEmpty() ? 0 : int(std::count_if(
-                        columns.last().cells.cbegin(), columns.last().cells.cend(),
-                        [](const PlacedCell& c) { return c.row < 20; }));
+                    const int upright =
+                        columns.isEmpty()
+                            ? 0
+                            : int(std::count_if(columns.last().cells.cbegin(),
+                                                columns.last().cells.cend(),
+                                                [](const PlacedCell& c) { return c.row < 20; }));
                     const bool hangs = u.kind == CellKind::Normal && u.length == 1 &&
                                        hanging.contains(text[u.start]);
                     if (newColumn || (upright == 20 && !hangs)) {
-                        columns.append({pendingBreak, {}});
+                        columns.append(Column{pendingBreak, {}});
                         pendingBreak = false;
                         newColumn = false;
                     } else if (upright == 20) {
@@ -91,7 +100,7 @@ QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
             }
         }
         if (!lineHasCells) {
-            columns.append({pendingBreak, {}});
+            columns.append(Column{pendingBreak, {}});
             pendingBreak = false;
         }
     }
@@ -172,22 +181,20 @@ void TestManuscriptLayout::cells_data()
         << u"｜かな《仮名》と東京《とうきょう》へ"_qs << u"2=0/0/2N 5=0/0/5N"_qs << 1;
     QTest::newRow("page break on its own line")
         << u"あ\n［＃改ページ］\nい"_qs << u"0=0/0/0N 2=1/0/0N"_qs << 2;
-    QTest::newRow("page break in mid-line") << u"あい［＃改ページ］う"_qs
-                                            << u"1=0/0/1N 2=1/0/0N"_qs << 2;
+    QTest::newRow("page break in mid-line")
+        << u"あい［＃改ページ］う"_qs << u"1=0/0/1N 2=1/0/0N"_qs << 2;
     QTest::newRow("page break on an empty page starts none")
-        << u"［＃改ページ］\nあ\n［＃改ページ］\n［＃改ページ］\nい"_qs
-        << u"0=0/0/0N 2=1/0/0N"_qs << 2;
+        << u"［＃改ページ］\nあ\n［＃改ページ］\n［＃改ページ］\nい"_qs << u"0=0/0/0N 2=1/0/0N"_qs
+        << 2;
     QTest::newRow("page break before an empty line")
         << u"あ\n［＃改ページ］\n\nい"_qs << u"3=1/1/0N"_qs << 2;
-    QTest::newRow("dots take no cell") << u"重要［＃「重要」に傍点］だ"_qs << u"2=0/0/2N"_qs
-                                       << 1;
+    QTest::newRow("dots take no cell") << u"重要［＃「重要」に傍点］だ"_qs << u"2=0/0/2N"_qs << 1;
     QTest::newRow("digits pair in a cell")
         << u"2026年"_qs << u"0=0/0/0D 1=0/0/0D 2=0/0/1D 4=0/0/2N"_qs << 1;
     QTest::newRow("an odd digit sits alone")
         << u"第123話"_qs << u"1=0/0/1D 3=0/0/2D 4=0/0/3N"_qs << 1;
     QTest::newRow("latin turned two to a cell, spaces within")
-        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 5=0/0/2L 6=0/0/3N 7=0/0/4N 8=0/0/5L"_qs
-        << 1;
+        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 5=0/0/2L 6=0/0/3N 7=0/0/4N 8=0/0/5L"_qs << 1;
     QTest::newRow("half-width stops are latin, and do not hang")
         << (column + u"."_qs) << u"20=0/1/0L"_qs << 1;
     QTest::newRow("digits after a full column start the next")
@@ -237,8 +244,7 @@ void TestManuscriptLayout::marks_data()
     QTest::newRow("ruby beside its base")
         << u"｜漢字《かんじ》"_qs << 0 << u"0/0+2:かんじ"_qs << QString();
     QTest::newRow("ruby split at a column end")
-        << (almostColumn + u"漢字《かんじ》"_qs) << 0 << u"0/19+1:かん 1/0+1:じ"_qs
-        << QString();
+        << (almostColumn + u"漢字《かんじ》"_qs) << 0 << u"0/19+1:かん 1/0+1:じ"_qs << QString();
     QTest::newRow("ruby split at a page end, first page")
         << (QString(399, u'あ') + u"漢字《かんじ》"_qs) << 0 << u"19/19+1:かん"_qs << QString();
     QTest::newRow("ruby split at a page end, second page")
@@ -248,8 +254,7 @@ void TestManuscriptLayout::marks_data()
     QTest::newRow("dots on each cell of the target")
         << u"これは重要［＃「重要」に傍点］です"_qs << 0 << QString() << u"0/3 0/4"_qs;
     QTest::newRow("dots and ruby on one base")
-        << u"｜漢字《かんじ》［＃「漢字」に傍点］"_qs << 0 << u"0/0+2:かんじ"_qs
-        << u"0/0 0/1"_qs;
+        << u"｜漢字《かんじ》［＃「漢字」に傍点］"_qs << 0 << u"0/0+2:かんじ"_qs << u"0/0 0/1"_qs;
     QTest::newRow("dots on a digit pair mark its cell")
         << u"第12話［＃「2」に傍点］"_qs << 0 << QString() << u"0/1"_qs;
 }
@@ -276,11 +281,26 @@ void TestManuscriptLayout::marks()
 // count_chars reports equal to the pages, and its characters those of the text without notation.
 void TestManuscriptLayout::agreesWithModel()
 {
-    const QStringList pool{u"あ"_qs, u"漢"_qs, u"。"_qs, u"」"_qs, u"、"_qs, u"ゃ"_qs,
-                           u"「"_qs, u"\u3000"_qs, u"a"_qs, u"1"_qs, u" "_qs, u"."_qs,
-                           QString::fromUcs4(U"𠮷"), u"\r\n"_qs, u"\n"_qs,
-                           u"《かな》"_qs, u"｜"_qs, u"［＃改ページ］"_qs,
-                           u"［＃「あ」に傍点］"_qs, u"［＃ここから１字下げ］"_qs};
+    const QStringList pool{u"あ"_qs,
+                           u"漢"_qs,
+                           u"。"_qs,
+                           u"」"_qs,
+                           u"、"_qs,
+                           u"ゃ"_qs,
+                           u"「"_qs,
+                           u"\u3000"_qs,
+                           u"a"_qs,
+                           u"1"_qs,
+                           u" "_qs,
+                           u"."_qs,
+                           QString::fromUcs4(U"𠮷"),
+                           u"\r\n"_qs,
+                           u"\n"_qs,
+                           u"《かな》"_qs,
+                           u"｜"_qs,
+                           u"［＃改ページ］"_qs,
+                           u"［＃「あ」に傍点］"_qs,
+                           u"［＃ここから１字下げ］"_qs};
     QRandomGenerator random(33);
     for (int round = 0; round < 1500; ++round) {
         QString source;
