@@ -9,6 +9,7 @@
 #include "tools/TManuscriptForm.h"
 
 #include <QFile>
+#include <QTest>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -59,6 +60,9 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     opening.start();
     runGenko(form);
     TManuscriptForm* window = form.ManuscriptForm;
+    // On screen: the window mapped and its first sheet painted.
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "the window was not shown\n");
     window->PageView->repaint();
     bench::print("genko_first_page_" + size, opening.nsecsElapsed() / 1e6, "ms");
     bench::print("genko_sheets_" + size, window->pageCount(), "sheets");

@@ -50,12 +50,11 @@ CommandOutcome runHankaku(CommandContext& context, const CommandCall&)
     return convertSelection(context, toHalfWidth);
 }
 
-// The sheet count, as count_chars shows it, then the sheets themselves.
+// The window reads the text once and writes the sheet count, as count_chars shows it, from
+// that same reading.
 CommandOutcome runGenko(CommandContext& context, const CommandCall&)
 {
-    const QStringList lines = writerCountLines(countForWriter(context.textEdit.text()));
     context.commandEdit.clearText();
-    context.commandEdit.addLine(lines.last());
     context.result = GenkoResult;
     return CommandOutcome::Ran;
 }

@@ -1,5 +1,9 @@
 #include "app/TMainForm.h"
 
+#include "core/ManuscriptLayout.h"
+#include "core/WriterCounts.h"
+#include "platform/RichEdit.h"
+#include "tools/ManuscriptPages.h"
 #include "tools/TManuscriptForm.h"
 
 void TMainForm::openManuscript()
@@ -10,4 +14,7 @@ void TMainForm::openManuscript()
     ManuscriptForm->raise();
     ManuscriptForm->activateWindow();
     ManuscriptForm->showAtCaret();
+    WriterCounts counts;
+    counts.manuscriptPages = ManuscriptForm->pages()->layout().pageCount();
+    CommandEdit->addLine(writerCountLines(counts).last());
 }
