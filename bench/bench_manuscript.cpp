@@ -47,6 +47,15 @@ QString notedDocument(qsizetype megabytes)
 void run(const QByteArray& name, const QString& source)
 {
     bench::print("chars_" + name, double(source.size()), "chars");
+    // What any reader that writes the text out anew pays at least: one copy of it.
+    bench::print("copy_reference_" + name,
+                 bestCpuMs(3,
+                           [&] {
+                               QString copy = source;
+                               copy.detach();
+                               g_sink = copy.size();
+                           }),
+                 "ms");
     bench::print("parse_" + name, bestCpuMs(3, [&] { g_sink = parseAozora(source).text.size(); }),
                  "ms");
     const AozoraText parsed = parseAozora(source);
@@ -76,9 +85,9 @@ void run(const QByteArray& name, const QString& source)
                            [&] {
                                for (int p = middle; p < middle + 10 && p < layout.pageCount(); ++p)
                                    g_sink = layout.page(p).cells.size();
-                           }) /
-                     10,
-                 "ms");
+                           }) *
+                     100, // ms for ten pages -> us for one
+                 "us");
 }
 
 } // namespace

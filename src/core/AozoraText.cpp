@@ -64,6 +64,7 @@ public:
         r.annotations = std::move(m_annotations);
         r.pageBreaks = std::move(m_pageBreaks);
         r.anchors = std::move(m_anchors);
+        r.readings = std::move(m_readings);
         return r;
     }
 
@@ -183,8 +184,9 @@ private:
         }
         if (baseStart >= baseEnd)
             return false;
-        m_annotations.append({Annotation::Ruby, baseStart, baseEnd - baseStart,
-                              m_src.sliced(open + 1, close - open - 1).toString()});
+        m_annotations.append({baseStart, baseEnd - baseStart, m_readings.size(),
+                              int(close - open - 1), Annotation::Ruby});
+        m_readings.append(m_src.sliced(open + 1, close - open - 1));
         remove(open, close + 1);
         m_rubyEnd = baseEnd;
         return true;
@@ -214,7 +216,7 @@ private:
                 qsizetype k = m_annotations.size();
                 while (k > 0 && m_annotations[k - 1].start > start)
                     --k;
-                m_annotations.insert(k, {Annotation::Dots, start, target.size(), QString()});
+                m_annotations.insert(k, {start, target.size(), 0, 0, Annotation::Dots});
             }
         }
     }
@@ -229,6 +231,7 @@ private:
     QList<Annotation> m_annotations;
     QList<qsizetype> m_pageBreaks;
     QList<AozoraAnchor> m_anchors;
+    QString m_readings;
 };
 
 } // namespace

@@ -14,14 +14,17 @@
 // 《…》 after it, and 《…》 with neither ｜ nor kanji before it. ｜《 writes a plain 《 (the way
 // the sites escape it); the ｜ is dropped.
 
-// A mark set on a stretch of AozoraText::text.
+// A mark set on a stretch of AozoraText::text. The reading of a ruby is kept in
+// AozoraText::readings (read it with AozoraText::ruby()), so a document with a ruby on every
+// line costs no allocation per ruby.
 struct Annotation
 {
     enum Kind { Ruby, Dots };
+    qsizetype start = 0;   // first UTF-16 unit of the stretch in AozoraText::text
+    qsizetype length = 0;  // UTF-16 units, never 0 and never across a line break
+    qsizetype reading = 0; // for Ruby: where its reading starts in AozoraText::readings
+    int readingLength = 0; // UTF-16 units of the reading; 0 for Dots
     Kind kind = Ruby;
-    qsizetype start = 0;  // first UTF-16 unit of the stretch in AozoraText::text
-    qsizetype length = 0; // UTF-16 units, never 0 and never across a line break
-    QString ruby;         // the reading, for Ruby; empty for Dots
 };
 Q_DECLARE_TYPEINFO(Annotation, Q_RELOCATABLE_TYPE);
 
@@ -43,6 +46,12 @@ struct AozoraText
     QList<Annotation> annotations; // sorted by start; rubies never overlap, dots may overlap one
     QList<qsizetype> pageBreaks;   // ascending positions in text where ［＃改ページ］ stood
     QList<AozoraAnchor> anchors;   // ascending; one per piece of notation taken out
+    QString readings;              // the rubies' readings, one after the other
+
+    QStringView ruby(const Annotation& a) const
+    {
+        return QStringView(readings).sliced(a.reading, a.readingLength);
+    }
 
     // The text position of a source position (one inside notation maps to where it was).
     qsizetype textPosition(qsizetype sourcePosition) const;

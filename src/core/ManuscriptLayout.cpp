@@ -186,9 +186,9 @@ struct PageSink
 
 // The part of reading that goes beside base text [from, to) of a base [start, start + length),
 // in proportion, whole characters.
-QString rubyShare(const Annotation& a, qsizetype from, qsizetype to)
+QString rubyShare(const Annotation& a, QStringView ruby, qsizetype from, qsizetype to)
 {
-    const QList<uint> reading = a.ruby.toUcs4();
+    const QList<uint> reading = ruby.toUcs4();
     const qsizetype r = reading.size();
     const auto cut = [&](qsizetype at) { return (r * (at - a.start) + a.length / 2) / a.length; };
     const qsizetype first = cut(from), last = cut(to);
@@ -247,7 +247,7 @@ ManuscriptPage ManuscriptLayout::page(int index) const
                 last = cell++;
             const qsizetype from = std::max(a.start, first->start);
             const qsizetype to = std::min(aEnd, last->start + last->length);
-            const QString share = rubyShare(a, from, to);
+            const QString share = rubyShare(a, m_text.ruby(a), from, to);
             if (!share.isEmpty())
                 p.rubies.append({first->column, first->row, last->row - first->row + 1, share});
         }

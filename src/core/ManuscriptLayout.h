@@ -53,7 +53,7 @@ struct ManuscriptPage
     int columnCount = 0;           // columns used, empty ones included
     QList<ManuscriptCell> cells;   // in text order
     QList<ManuscriptRuby> rubies;  // in text order
-    QList<Annotation> annotations; // those touching the page's stretch of text, as parsed
+    QList<Annotation> annotations; // those touching the page (readings: text().ruby())
     qsizetype start = 0;           // the page's stretch of AozoraText::text
     qsizetype end = 0;
 };

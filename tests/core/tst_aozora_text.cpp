@@ -4,16 +4,16 @@
 
 // Annotations written as "R3+2:かんじ" (ruby on 2 units from 3) or "D3+2" (dots), joined by
 // spaces, so a row reads like the text it describes.
-static QString describe(const QList<Annotation>& annotations)
+static QString describe(const AozoraText& parsed)
 {
     QStringList parts;
-    for (const Annotation& a : annotations) {
+    for (const Annotation& a : parsed.annotations) {
         QString s = QStringLiteral("%1%2+%3")
                         .arg(QChar(a.kind == Annotation::Ruby ? u'R' : u'D'))
                         .arg(a.start)
                         .arg(a.length);
         if (a.kind == Annotation::Ruby)
-            s += u':' + a.ruby;
+            s += u':' + parsed.ruby(a).toString();
         parts << s;
     }
     return parts.join(u' ');
@@ -110,12 +110,12 @@ void TestAozoraText::parse()
     QFETCH(QList<qsizetype>, breaks);
     const AozoraText parsed = parseAozora(source);
     QCOMPARE(parsed.text, text);
-    QCOMPARE(describe(parsed.annotations), annotations);
+    QCOMPARE(describe(parsed), annotations);
     QCOMPARE(parsed.pageBreaks, breaks);
     // The view overload reads the same.
     const AozoraText fromView = parseAozora(QStringView(source));
     QCOMPARE(fromView.text, text);
-    QCOMPARE(describe(fromView.annotations), annotations);
+    QCOMPARE(describe(fromView), annotations);
     QCOMPARE(fromView.pageBreaks, breaks);
 }
 
