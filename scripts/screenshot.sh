@@ -97,6 +97,6 @@ main=$(window '^Korvan - 原稿.txt$')
 command_editor
 xdotool type --delay 60 "genko>>"
 xdotool key Return
-genko=$(window '^原稿用紙$')
+genko=$(window '^原稿用紙 ')
 xdotool windowsize "$genko" 1200 880
 shot "$genko" manuscript-page.png

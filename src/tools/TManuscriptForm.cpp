@@ -128,6 +128,7 @@ void TManuscriptForm::setPage(int page)
         PageBox->setValue(m_page + 1);
     }
     PageView->showPage(m_pages, m_page);
+    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2").arg(m_page + 1).arg(pageCount()));
 }
 
 // Manuscript paper is landscape A4 until the print dialog chooses otherwise.
