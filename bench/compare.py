@@ -193,6 +193,8 @@ def main():
     scan = run_figures([os.path.join(BUILD, "bench", "bench_scan")]) if os.path.exists(
         os.path.join(BUILD, "bench", "bench_scan")) else {}
     printing = run_figures([os.path.join(BUILD, "bench", "bench_print"), "1000"])
+    # The manuscript window: first sheet and paging at 2 and 50 MB, a 1,311-sheet PDF.
+    genko = run_figures([os.path.join(BUILD, "bench", "bench_genko_window")])
 
     peers = {}
     with gui_peers.Xvfb() as xvfb:
@@ -290,6 +292,8 @@ def main():
             extra.append(f"- command scan {k}: {v}")
     for k, v in sorted(printing.items()):
         extra.append(f"- print 1,000 lines, {k}: {v}")
+    for k, v in genko.items():
+        extra.append(f"- manuscript window, {k}: {v}")
 
     cpu = "unknown"
     with open("/proc/cpuinfo") as f:

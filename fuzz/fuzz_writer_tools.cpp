@@ -1,5 +1,7 @@
 #include "FuzzCheck.h"
+#include "core/AozoraText.h"
 #include "core/Cp932Audit.h"
+#include "core/ManuscriptLayout.h"
 #include "core/WidthConversion.h"
 #include "core/WriterCounts.h"
 #include "document/EncodingDetection.h"
@@ -41,7 +43,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const WriterCounts counts = countForWriter(text);
     FUZZ_CHECK(counts.withoutBlanks <= counts.characters && counts.characters <= text.size());
-    FUZZ_CHECK((counts.manuscriptPages == 0) == text.isEmpty());
+    // Every character of the text without notation is in exactly one cell, in order, on the
+    // page pageOf names.
+    const ManuscriptLayout layout(parseAozora(text));
+    const QString& bare = layout.text().text;
+    FUZZ_CHECK(counts.manuscriptPages == layout.pageCount());
+    FUZZ_CHECK((layout.pageCount() == 0) == bare.isEmpty());
+    qsizetype next = 0;
+    for (int p = 0; p < layout.pageCount(); ++p) {
+        const ManuscriptPage page = layout.page(p);
+        FUZZ_CHECK(page.columnCount >= 1 && page.columnCount <= manuscript::Columns);
+        for (const ManuscriptCell& c : page.cells) {
+            for (; next < c.start; ++next)
+                FUZZ_CHECK(bare[next] == u'\n' || bare[next] == u'\r');
+            FUZZ_CHECK(c.length >= 1 && c.length <= 2 && c.column < page.columnCount);
+            FUZZ_CHECK(c.row < manuscript::Rows || c.kind == CellKind::Hanging);
+            FUZZ_CHECK(layout.pageOf(c.start) == p);
+            next = c.start + c.length;
+        }
+    }
+    for (; next < bare.size(); ++next)
+        FUZZ_CHECK(bare[next] == u'\n' || bare[next] == u'\r');
 
     // Going to one width twice changes nothing more; half width of full width keeps the length
     // or grows by the marks split off.

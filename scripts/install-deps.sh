@@ -16,6 +16,7 @@ packages=(
     sway wtype wl-clipboard   # the Wayland end-to-end tests: compositor, typist, clipboard
     lintian dpkg-dev   # checks the Debian package; dpkg-shlibdeps finds its dependencies
     libxcb1-dev # the end-to-end tests ask the program for an X round trip
+    libharfbuzz-dev # vertical text shaped on the font's own tables
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -82,3 +82,21 @@ sleep 0.5
 QT_SCALE_FACTOR=2 "$work/korvan" "$work/猫.txt" &
 hidpi=$(window '^Korvan - 猫.txt$')
 shot "$hidpi" main-window-2x.png
+kill %3 2>/dev/null || true
+sleep 0.5
+
+# The manuscript window on a text with ruby, dots and Latin, opened by its command.
+{
+    printf '%s\r\n' "　｜吾輩《わがはい》は猫である。名前《なまえ》はまだ無い。［＃「無い」に傍点］" \
+        "　どこで生れたかとんと見当《けんとう》がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。" \
+        "　吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で一番獰悪《どうあく》な種族であったそうだ。" \
+        "" "　1905年、「ホトトギス」に載った。Natsume Soseki" "" "――夏目漱石「吾輩は猫である」より"
+} | iconv -f UTF-8 -t CP932 > "$work/原稿.txt"
+"$work/korvan" "$work/原稿.txt" &
+main=$(window '^Korvan - 原稿.txt$')
+command_editor
+xdotool type --delay 60 "genko>>"
+xdotool key Return
+genko=$(window '^原稿用紙 ')
+xdotool windowsize "$genko" 1200 880
+shot "$genko" manuscript-page.png

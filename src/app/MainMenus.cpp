@@ -73,6 +73,7 @@ void TMainForm::createMainMenu()
     Find = addItem(Tools, QStringLiteral("選択した語を探す (find)"), "Find", &TMainForm::FindClick);
     CheckStyle = addItem(Tools, QStringLiteral("文体を調べる (check_style)"), "CheckStyle",
                          &TMainForm::CheckStyleClick);
+    Genko = addItem(Tools, QStringLiteral("原稿用紙"), "Genko", &TMainForm::GenkoClick);
 }
 
 void TMainForm::createPopupMenus()

@@ -24,6 +24,7 @@ class QToolButton;
 class RichEdit;
 class TNewForm;
 class TPrintForm;
+class TManuscriptForm;
 class TSearchForm;
 
 // The main window: tool bar, text editor, splitter, command editor, menus and timers.
@@ -83,6 +84,7 @@ public:
     QMenu* Tools = nullptr; // the writer's tools, the same as their commands
     QAction *CheckSjis = nullptr, *CountChars = nullptr, *Zenkaku = nullptr, *Hankaku = nullptr;
     QAction *Find = nullptr, *CheckStyle = nullptr;
+    QAction* Genko = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
@@ -113,6 +115,7 @@ public:
     ViewerList Viewers;
     TNewForm*& NewForm = Viewers.newest; // the newest viewer window
     TPrintForm* PrintForm = nullptr;
+    TManuscriptForm* ManuscriptForm = nullptr; // made when first opened
 
     // False when the settings file could not be created: the run keeps no settings.
     bool SettingsKept = true;
@@ -148,6 +151,7 @@ public:
 
     bool CommandEditKeyDown(QKeyEvent* event); // command/CommandHandlers: true consumes the key
     void openViewerFor(const QString& commandResult); // tools/ViewerHandlers
+    void openManuscript();                            // tools/ManuscriptHandlers
 
     void TextEditMouseDown(QMouseEvent* event);    // editing/ContextMenuHandlers
     void CommandEditMouseDown(QMouseEvent* event);
@@ -183,6 +187,7 @@ public:
 
     void CheckSjisClick();                  // command/WriterHandlers
     void CountCharsClick();
+    void GenkoClick();
     void ZenkakuClick();
     void HankakuClick();
     void FindClick();

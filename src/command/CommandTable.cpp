@@ -8,7 +8,7 @@ std::span<const CommandSpec> commandTable()
 {
     using F = CommandForm;
     // Precedence is the order of this table. print=edit>… checks the document itself.
-    static const std::array<CommandSpec, 28> table{{
+    static const std::array<CommandSpec, 29> table{{
         {QStringLiteral("alignment"), F::F1, runAlignment, true, true},
         {QStringLiteral("wrap_t"), F::F1, runWrapT, true, true},
         {QStringLiteral("wrap_c"), F::F1, runWrapC, true, false},
@@ -38,6 +38,7 @@ std::span<const CommandSpec> commandTable()
         {QStringLiteral("hankaku"), F::F3, runHankaku, true, true},
         {QStringLiteral("find"), F::F1, runFind, true, true},
         {QStringLiteral("check_style"), F::F3, runCheckStyle, true, true},
+        {QStringLiteral("genko"), F::F3, runGenko, true, true},
     }};
     return table;
 }

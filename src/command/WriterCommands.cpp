@@ -49,3 +49,12 @@ CommandOutcome runHankaku(CommandContext& context, const CommandCall&)
 {
     return convertSelection(context, toHalfWidth);
 }
+
+// The window reads the text once and writes the sheet count, as count_chars shows it, from
+// that same reading.
+CommandOutcome runGenko(CommandContext& context, const CommandCall&)
+{
+    context.commandEdit.clearText();
+    context.result = GenkoResult;
+    return CommandOutcome::Ran;
+}

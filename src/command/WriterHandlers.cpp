@@ -47,3 +47,8 @@ void TMainForm::CheckStyleClick()
 {
     runTool(*this, runCheckStyle);
 }
+
+void TMainForm::GenkoClick()
+{
+    runTool(*this, runGenko);
+}

@@ -1,6 +1,7 @@
 #include "tools/PrintJob.h"
 
 #include "core/Messages.h"
+#include "platform/AtomicWrite.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
@@ -28,6 +29,21 @@ PrintJob::PrintJob(const RichEdit& editor, const QPrinter& printer, Destination 
       m_tabStop(editor.tabStopDistance() * printer.resolution() / editor.logicalDpiX()),
       m_geometry{printer.width(), printer.height()}, m_cursor(m_geometry)
 {
+    setUp(printer);
+    // The editor may swap its document; its own signal follows every one.
+    connect(&editor, &QPlainTextEdit::textChanged, this, [this] { m_linesChanged = true; });
+}
+
+PrintJob::PrintJob(std::shared_ptr<PageSource> pages, const QPrinter& printer,
+                   Destination destination, QObject* parent)
+    : QObject(parent), m_pages(std::move(pages)), m_destination(std::move(destination)),
+      m_geometry{printer.width(), printer.height()}, m_cursor(m_geometry)
+{
+    setUp(printer);
+}
+
+void PrintJob::setUp(const QPrinter& printer)
+{
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         m_firstPage = printer.fromPage() - 1;
         m_lastPage = std::max(printer.fromPage(), printer.toPage()) - 1;
@@ -49,8 +65,6 @@ PrintJob::PrintJob(const RichEdit& editor, const QPrinter& printer, Destination 
     m_steps.setSingleShot(true);
     m_steps.setInterval(0);
     connect(&m_steps, &QTimer::timeout, this, &PrintJob::step);
-    // The editor may swap its document; its own signal follows every one.
-    connect(&editor, &QPlainTextEdit::textChanged, this, [this] { m_linesChanged = true; });
 }
 
 PrintJob::~PrintJob()
@@ -78,6 +92,8 @@ void PrintJob::abort()
 // the job gets there.
 int PrintJob::pageCount() const
 {
+    if (m_pages)
+        return std::max(0, std::min(m_pages->pageCount() - 1, m_lastPage) - m_firstPage + 1);
     const qsizetype remaining =
         m_editor ? std::max(0, m_editor->logicalLineCount() - m_textLine) : 0;
     const qsizetype lines = m_rendered + (m_pending.size() - m_taken) + remaining;
@@ -121,6 +137,10 @@ void PrintJob::step()
     QElapsedTimer elapsed;
     elapsed.start();
     try {
+        if (m_pages) {
+            stepPages();
+            return;
+        }
         if (m_page != m_reportedPage && inRange(m_page)) {
             m_reportedPage = m_page;
             Q_EMIT progressed(currentPage(), pageCount());
@@ -143,6 +163,27 @@ void PrintJob::step()
         end(QString::fromLocal8Bit(e.what()));
         return;
     }
+    m_steps.start();
+}
+
+// One page per step, announced before it is drawn.
+void PrintJob::stepPages()
+{
+    const int last = std::min(m_pages->pageCount() - 1, m_lastPage);
+    if (m_page < m_firstPage)
+        m_page = m_firstPage;
+    if (m_page > last) {
+        finish();
+        return;
+    }
+    m_reportedPage = m_page;
+    Q_EMIT progressed(currentPage(), pageCount());
+    if (!m_running) // aborted meanwhile
+        return;
+    const int page = m_page;
+    turnTo(page);
+    m_pages->paintPage(m_painter, page, QRectF(0, 0, m_writer->width(), m_writer->height()));
+    m_page = page + 1;
     m_steps.start();
 }
 
@@ -214,6 +255,10 @@ void PrintJob::finish()
 
 void PrintJob::handOver()
 {
+    if (!m_destination.savedFile.isEmpty()) {
+        saveCopy();
+        return;
+    }
     if (m_destination.pdfFile.isEmpty()) {
         PrintSystem::submitPdf(m_destination.printerName, m_spool->fileName(),
                                m_destination.options);
@@ -225,6 +270,24 @@ void PrintJob::handOver()
                     QFile::encodeName(target).constData()) != 0)
         throw PlatformError(Messages::cannotWrite(target));
     m_spool->setAutoRemove(false);
+}
+
+// The spool is copied into place through the atomic writer, so an existing file of that name
+// keeps its links and permissions and is never left half-written.
+void PrintJob::saveCopy()
+{
+    const QString target = m_destination.savedFile;
+    if (!m_spool->seek(0))
+        throw PlatformError(Messages::cannotWrite(target));
+    const bool written = writeFileAtomically(target, [this](QFileDevice& file) {
+        QByteArray chunk;
+        while (!(chunk = m_spool->read(1 << 20)).isEmpty())
+            if (file.write(chunk) != chunk.size())
+                return false;
+        return m_spool->error() == QFileDevice::NoError;
+    });
+    if (!written)
+        throw PlatformError(Messages::cannotWrite(target));
 }
 
 void PrintJob::end(const QString& error)

@@ -2,6 +2,7 @@
 
 #include "platform/PrintSystem.h"
 #include "tools/PageLayout.h"
+#include "tools/PageSource.h"
 
 #include <QColor>
 #include <QFont>
@@ -30,12 +31,16 @@ public:
     struct Destination
     {
         QString printerName;          // a queue of the print system, or
-        QString pdfFile;              // a file that takes the finished PDF instead
+        QString pdfFile;              // a file that takes the finished PDF instead, or
+        QString savedFile;            // a document saved as PDF, written atomically
         PrintSystem::Options options; // for the queue
     };
 
     // Takes the geometry, resolution and page range from printer, which may change afterwards.
     PrintJob(const RichEdit& editor, const QPrinter& printer, Destination destination,
+             QObject* parent = nullptr);
+    // A job of ready-made pages, drawn one per step.
+    PrintJob(std::shared_ptr<PageSource> pages, const QPrinter& printer, Destination destination,
              QObject* parent = nullptr);
     ~PrintJob() override;
 
@@ -55,17 +60,21 @@ Q_SIGNALS:
     void ended(const QString& error);
 
 private:
+    void setUp(const QPrinter& printer);
     void step();
+    void stepPages();
     bool nextLine(QString& line);
     void renderLine(const QString& line);
     void turnTo(int page);
     void finish();
     void handOver();
+    void saveCopy();
     void end(const QString& error);
     bool inRange(int page) const { return page >= m_firstPage && page <= m_lastPage; }
     void drawLine(int left, int top, const QString& text);
 
     QPointer<const RichEdit> m_editor;
+    std::shared_ptr<PageSource> m_pages;
     Destination m_destination;
     QFont m_font;
     QColor m_color;

@@ -127,10 +127,22 @@ bool Printer::runSetupDialog(Dialogs& dialogs)
     return runDialog([&] { return dialogs.printerSetup(settings()); });
 }
 
-void Printer::print(const RichEdit& editor)
+template <typename Make> void Printer::startJob(Make make)
 {
     if (printing())
         throw PlatformError(Messages::Printing);
+    PrintJob* job = make();
+    // The last job may still be on the stack, ending.
+    if (m_job)
+        m_job->deleteLater();
+    m_job = job;
+    connect(m_job, &PrintJob::progressed, this, &Printer::progressed);
+    connect(m_job, &PrintJob::ended, this, &Printer::jobEnded);
+    m_job->start();
+}
+
+PrintJob::Destination Printer::destination()
+{
     QPrinter& printer = settings();
     PrintJob::Destination destination;
     if (m_target == Target::PdfFile) {
@@ -141,13 +153,32 @@ void Printer::print(const RichEdit& editor)
         destination.printerName = printer.printerName();
         destination.options = PrintSystem::jobOptions(printer);
     }
-    // The last job may still be on the stack, ending.
-    if (m_job)
-        m_job->deleteLater();
-    m_job = new PrintJob(editor, printer, destination, this);
-    connect(m_job, &PrintJob::progressed, this, &Printer::progressed);
-    connect(m_job, &PrintJob::ended, this, &Printer::jobEnded);
-    m_job->start();
+    return destination;
+}
+
+void Printer::print(const RichEdit& editor)
+{
+    startJob([&] { return new PrintJob(editor, settings(), destination(), this); });
+}
+
+void Printer::print(std::shared_ptr<PageSource> pages)
+{
+    startJob([&] { return new PrintJob(std::move(pages), settings(), destination(), this); });
+}
+
+void Printer::save(std::shared_ptr<PageSource> pages, const QString& path)
+{
+    startJob([&] {
+        // All pages, whatever range the last print dialog chose.
+        QPrinter& printer = settings();
+        const QPrinter::PrintRange range = printer.printRange();
+        printer.setPrintRange(QPrinter::AllPages);
+        PrintJob::Destination saved;
+        saved.savedFile = path;
+        auto* job = new PrintJob(std::move(pages), printer, saved, this);
+        printer.setPrintRange(range);
+        return job;
+    });
 }
 
 void Printer::abort()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "tools/PrintJob.h"
 
 #include <QObject>
 #include <QPrinter>
 #include <QString>
 #include <memory>
 
+class PageSource;
 class PrintJob;
 class RichEdit;
 
@@ -39,6 +41,11 @@ public:
     // Begins a job of the editor's lines with the current settings; it runs from the event
     // loop until it is handed over, fails or is aborted.
     void print(const RichEdit& editor);
+    // The same for ready-made pages.
+    void print(std::shared_ptr<PageSource> pages);
+    // Writes the pages as a PDF document to path in the settings' paper, as a job that can be
+    // aborted like any other; path is replaced only by the finished file.
+    void save(std::shared_ptr<PageSource> pages, const QString& path);
     // Throws PlatformError "プリンタに印刷できる状態ではありません" when no job is running.
     void abort();
 
@@ -49,6 +56,8 @@ Q_SIGNALS:
 
 private:
     template <typename Run> bool runDialog(Run run);
+    template <typename Make> void startJob(Make make);
+    PrintJob::Destination destination();
 
     std::unique_ptr<QPrinter> m_settings;
     Target m_target = Target::SystemPrinters;

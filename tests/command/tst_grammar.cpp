@@ -117,11 +117,11 @@ void TestGrammar::longTextWithoutCommand()
 void TestGrammar::laterKeywordsChangeNoOldText()
 {
     const auto all = commandTable();
-    QCOMPARE(all.size(), size_t(28));
+    QCOMPARE(all.size(), size_t(29));
     const auto old = all.first(22);
     QCOMPARE(old.back().keyword, QStringLiteral("command_list"));
     const QStringList pieces{"copy", "cut", "print", "count_", "count_word", "count_all_lines",
-                             "check", "_sjis", "_style", "find", "zen", "han", "kaku", "chars",
+                             "check", "_sjis", "_style", "find", "zen", "han", "kaku", "chars", "gen", "ko",
                              "bk", "=", ">",
                              ">>", " ", "\r\n", "a"};
     QRandomGenerator random(23);
@@ -133,7 +133,8 @@ void TestGrammar::laterKeywordsChangeNoOldText()
             text += pieces[random.bounded(pieces.size())];
         const bool newWords = text.contains(u"check_sjis") || text.contains(u"count_chars") ||
                               text.contains(u"zenkaku") || text.contains(u"hankaku") ||
-                              text.contains(u"find") || text.contains(u"check_style");
+                              text.contains(u"find") || text.contains(u"check_style") ||
+                              text.contains(u"genko");
         const QList<Found> before = scanAll(text, old);
         const QList<Found> after = scanAll(text, all);
         if (!newWords) {

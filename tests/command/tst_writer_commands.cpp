@@ -14,6 +14,7 @@ class TestWriterCommands : public QObject
 private Q_SLOTS:
     void checkSjis_data();
     void checkSjis();
+    void countChars_data();
     void countChars();
     void convert_data();
     void convert();
@@ -58,12 +59,26 @@ void TestWriterCommands::checkSjis()
     QVERIFY(!f.text().isModified());
 }
 
+void TestWriterCommands::countChars_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("plain") << u"　吾輩は猫である。\r\n名前は まだ無い。\r\n"_qs
+                           << u"文字数 18\r\n空白と改行を除く 16\r\n原稿用紙 1 枚\r\n"_qs;
+    // Ruby and notes count for nothing; the page break makes a second sheet.
+    QTest::newRow("notation")
+        << u"　｜吾輩《わがはい》は猫である。\r\n［＃改ページ］\r\n名前は まだ無い［＃「無い」に傍点］。\r\n"_qs
+        << u"文字数 18\r\n空白と改行を除く 16\r\n原稿用紙 2 枚\r\n"_qs;
+}
+
 void TestWriterCommands::countChars()
 {
+    QFETCH(QString, document);
+    QFETCH(QString, output);
     CommandFixture f;
-    f.text().setText(u"　吾輩は猫である。\r\n名前は まだ無い。\r\n"_qs);
+    f.text().setText(document);
     QCOMPARE(f.run(u"please count_chars>>"_qs), u"Empty"_qs);
-    QCOMPARE(f.output(), u"文字数 18\r\n空白と改行を除く 16\r\n原稿用紙 1 枚\r\n"_qs);
+    QCOMPARE(f.output(), output);
     QVERIFY(f.dialogs().requests().isEmpty());
 }
 

@@ -85,7 +85,7 @@ void TestWriterCounts::lines()
                                                u"原稿用紙 31 枚"_qs}));
 }
 
-// Random lines laid out on paper cell by cell, rows as lists: the pages agree.
+// Random lines laid out on paper cell by cell: the pages agree.
 void TestWriterCounts::pagesAgreeWithLaidOutRows()
 {
     const QList<QChar> pool{u'あ', u'。', u'」', u'a', u'\u3000', u'「', u'、'};
@@ -105,13 +105,20 @@ void TestWriterCounts::pagesAgreeWithLaidOutRows()
         // A break at the very end of the text ends the last line; it opens none.
         if (lines.last().isEmpty())
             lines.removeLast();
-        QList<QString> rows;
+        // Cells per row; half-width letters go two to a cell.
+        QList<int> rows;
         for (const QString& line : lines) {
-            rows.append(QString());
+            rows.append(0);
+            bool halfCell = false;
             for (QChar c : line) {
-                if (rows.last().size() >= 20 && !hanging.contains(c))
-                    rows.append(QString());
-                rows.last() += c;
+                if (c == u'a' && halfCell) {
+                    halfCell = false;
+                    continue;
+                }
+                if (rows.last() >= 20 && !hanging.contains(c))
+                    rows.append(0);
+                ++rows.last();
+                halfCell = c == u'a';
             }
         }
         const qsizetype expected = (rows.size() + 19) / 20;

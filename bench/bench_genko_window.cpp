@@ -1,0 +1,123 @@
+// The manuscript window on 2 MB and 50 MB documents with ruby: opening it by its command until
+// the first sheet is painted, paging (each step painted), and the memory it holds; then
+// saving a 1,000-sheet PDF, with the longest time the event loop waited meanwhile.
+// Prints `name value unit`.
+#include "BenchSupport.h"
+#include "command/WriterCommands.h"
+#include "platform/RichEdit.h"
+#include "tools/ManuscriptView.h"
+#include "tools/TManuscriptForm.h"
+
+#include <QFile>
+#include <QTest>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+// Every other line rubies on 吾輩 and 名前: about 40 CP932 bytes a line on average.
+const QString RubyLine = QStringLiteral("｜吾輩《わがはい》は猫である。名前《なまえ》は\r\n");
+
+QString rubyDocument(qsizetype megabytes)
+{
+    const qsizetype lines = megabytes * 1024 * 1024 / 40;
+    QString text;
+    text.reserve(lines * RubyLine.size() + 8);
+    for (qsizetype i = 0; i < lines; ++i)
+        text += (i % 2) ? bench::kLine : RubyLine;
+    return text;
+}
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void runGenko(TMainForm& form)
+{
+    form.CommandEdit->setText(QStringLiteral("genko>>"));
+    form.CommandEdit->setCaret(form.CommandEdit->length());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    form.CommandEditKeyDown(&enter);
+}
+
+void measure(bench::Program<>& program, qsizetype megabytes)
+{
+    TMainForm& form = program.form;
+    form.TextEdit->setText(rubyDocument(megabytes));
+    form.TextEdit->setCaret(form.TextEdit->length() / 2);
+    QApplication::processEvents();
+    const QByteArray size = QByteArray::number(megabytes) + "MB";
+    const double before = residentMB();
+
+    QElapsedTimer opening;
+    opening.start();
+    runGenko(form);
+    TManuscriptForm* window = form.ManuscriptForm;
+    // On screen: the window mapped and its first sheet painted.
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "the window was not shown\n");
+    window->PageView->repaint();
+    bench::print("genko_first_page_" + size, opening.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_sheets_" + size, window->pageCount(), "sheets");
+
+    std::vector<double> steps;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer step;
+        step.start();
+        QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->PageView, &pageDown);
+        window->PageView->repaint();
+        steps.push_back(step.nsecsElapsed() / 1e6);
+    }
+    std::sort(steps.begin(), steps.end());
+    bench::print("genko_page_down_median_" + size, steps[steps.size() / 2], "ms");
+    bench::print("genko_page_down_max_" + size, steps.back(), "ms");
+    bench::print("genko_memory_growth_" + size, residentMB() - before, "MB");
+    window->close();
+}
+
+// The longest wait of the event loop while a job of about 1,000 sheets is saved as PDF.
+void measurePrint(bench::Program<>& program)
+{
+    TMainForm& form = program.form;
+    form.TextEdit->setText(rubyDocument(1)); // 26,214 lines: 1,311 sheets
+    runGenko(form);
+    TManuscriptForm* window = form.ManuscriptForm;
+    program.dialogs.answerFile(program.dir.filePath(QStringLiteral("sheets.pdf")));
+    QElapsedTimer total;
+    total.start();
+    window->PdfButtonClick();
+    double longest = 0;
+    QElapsedTimer gap;
+    gap.start();
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    probe.start();
+    while (window->printerObject().printing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::print("genko_pdf_sheets", window->pageCount(), "sheets");
+    bench::print("genko_pdf_total", total.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_pdf_longest_stall", longest, "ms");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    bench::Program<> program(argc, argv, bench::Visibility::Shown);
+    measure(program, 2);
+    measure(program, 50);
+    measurePrint(program);
+    return 0;
+}

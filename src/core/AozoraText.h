@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Aozora notation as web-novel sites and Aozora Bunko write it, read into plain text plus marks.
+//
+// Ruby: ｜base《reading》, or base《reading》 where the base is the run of kanji (with 々〆〇ヶヵ)
+// right before 《 on the same line, not reaching back into an earlier base. ［＃改ページ］ begins
+// a new page; ［＃「X」に傍点］ sets dots on the nearest X before it on the same line; any other
+// ［＃…］ is dropped. A line that held nothing but ［＃…］ notes is dropped with its break.
+// What does not close on its own line stays as text: 《 without 》, ［＃ without ］, ｜ with no
+// 《…》 after it, and 《…》 with neither ｜ nor kanji before it. ｜《 writes a plain 《 (the way
+// the sites escape it); the ｜ is dropped.
+
+// A mark set on a stretch of AozoraText::text. The reading of a ruby is kept in
+// AozoraText::readings (read it with AozoraText::ruby()), so a document with a ruby on every
+// line costs no allocation per ruby.
+struct Annotation
+{
+    enum Kind { Ruby, Dots };
+    qsizetype start = 0;   // first UTF-16 unit of the stretch in AozoraText::text
+    qsizetype length = 0;  // UTF-16 units, never 0 and never across a line break
+    qsizetype reading = 0; // for Ruby: where its reading starts in AozoraText::readings
+    int readingLength = 0; // UTF-16 units of the reading; 0 for Dots
+    Kind kind = Ruby;
+};
+Q_DECLARE_TYPEINFO(Annotation, Q_RELOCATABLE_TYPE);
+
+// Where the source and the text line up again after notation that was taken out: from
+// `source` on, source position source + k is text position text + k (up to the next anchor).
+struct AozoraAnchor
+{
+    qsizetype source = 0;
+    qsizetype text = 0;
+};
+Q_DECLARE_TYPEINFO(AozoraAnchor, Q_PRIMITIVE_TYPE);
+
+struct AozoraText
+{
+    // The source without its notation. Line breaks stay as they were (CR LF, LF or a lone CR
+    // each end a line; a break at the very end opens no further line), so a source without
+    // notation is shared, not copied.
+    QString text;
+    QList<Annotation> annotations; // sorted by start; rubies never overlap, dots may overlap one
+    QList<qsizetype> pageBreaks;   // ascending positions in text where ［＃改ページ］ stood
+    QList<AozoraAnchor> anchors;   // ascending; one per piece of notation taken out
+    QString readings;              // the rubies' readings, one after the other
+
+    QStringView ruby(const Annotation& a) const
+    {
+        return QStringView(readings).sliced(a.reading, a.readingLength);
+    }
+
+    // The text position of a source position (one inside notation maps to where it was).
+    qsizetype textPosition(qsizetype sourcePosition) const;
+};
+
+AozoraText parseAozora(const QString& source);
+AozoraText parseAozora(QStringView source);
+
+// Whether c may form an implicit ruby base: a kanji, or one of 々〆〇ヶヵ.
+bool isRubyBaseCharacter(char32_t c);

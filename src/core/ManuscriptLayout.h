@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/AozoraText.h"
+
+#include <QList>
+
+// Vertical 20 x 20 manuscript paper (原稿用紙): which characters, rubies and dots go into which
+// cell of which page. count_chars counts its sheets with this same model.
+//
+// Columns run right to left, cells top to bottom. Each line of the text starts a new column;
+// an empty line is an empty column. A character of 、。，．」』）］ that would start a column
+// after a full one hangs below that column's last cell instead (a run of them all hang, one
+// below the other). Small kana take a cell like any character; a character outside the BMP
+// takes one cell. Runs of half-width ASCII (U+0021..U+007E, with single spaces between them):
+// a run of digits only sits upright two to a cell (縦中横: "2026" is 20|26, "123" is 12|3);
+// any other run is turned 90 degrees, also two characters to a cell. ［＃改ページ］ starts a new
+// page unless the page is still empty; in mid-line the rest of the line starts the new page.
+namespace manuscript {
+constexpr int Columns = 20;
+constexpr int Rows = 20;
+} // namespace manuscript
+
+enum class CellKind {
+    Normal,      // one character, upright or as the font's vertical form
+    Hanging,     // one of 、。，．」』）］ below a full column: row >= Rows
+    DigitPair,   // one or two half-width digits side by side, upright
+    TurnedLatin, // one or two half-width characters turned 90 degrees clockwise
+};
+
+struct ManuscriptCell
+{
+    int column = 0;      // 0..Columns-1, 0 = the rightmost column of the page
+    int row = 0;         // 0..Rows-1 from the top; Rows + k = the k-th hanging below the last
+    qsizetype start = 0; // the UTF-16 units of AozoraText::text drawn in this cell
+    qsizetype length = 0;
+    CellKind kind = CellKind::Normal;
+    bool dots = false; // 傍点 beside this cell
+};
+
+// One column's share of a ruby: `ruby` goes beside rows row..row+rows-1 of `column`. A base
+// that a column end (or a page end) cuts is split, and its reading with it, in proportion to
+// the cells on each side (never splitting a character).
+struct ManuscriptRuby
+{
+    int column = 0;
+    int row = 0;
+    int rows = 1;
+    QString ruby;
+};
+
+struct ManuscriptPage
+{
+    int columnCount = 0;           // columns used, empty ones included
+    QList<ManuscriptCell> cells;   // in text order
+    QList<ManuscriptRuby> rubies;  // in text order
+    QList<Annotation> annotations; // those touching the page (readings: text().ruby())
+    qsizetype start = 0;           // the page's stretch of AozoraText::text
+    qsizetype end = 0;
+};
+
+class ManuscriptLayout
+{
+public:
+    // One linear pass that keeps where each page starts, not where each character goes. The
+    // text is held by value (shared, not copied).
+    explicit ManuscriptLayout(const AozoraText& text);
+
+    // Sheets of paper; 0 for a text with no line at all. Equals count_chars's sheets.
+    int pageCount() const;
+    // Lays out that page alone; index in 0..pageCount()-1.
+    ManuscriptPage page(int index) const;
+    // The page holding a position of AozoraText::text (the last page for the end; 0 when there
+    // are no pages).
+    int pageOf(qsizetype textPosition) const;
+
+    const AozoraText& text() const { return m_text; }
+
+    // What a page needs to be laid out on its own: where it starts; when that falls inside a
+    // run of half-width characters, where the run ends and how it is drawn; the first
+    // annotation that may reach it.
+    struct PageStart
+    {
+        qsizetype position = 0;
+        qsizetype runEnd = 0;
+        CellKind runKind = CellKind::Normal;
+        qsizetype firstAnnotation = 0;
+    };
+
+private:
+    AozoraText m_text;
+    QList<PageStart> m_pages;
+};

@@ -1,0 +1,215 @@
+#include "tools/TManuscriptForm.h"
+
+#include "core/EditorContext.h"
+#include "core/Messages.h"
+#include "platform/PlatformError.h"
+#include "platform/Guard.h"
+#include "platform/RichEdit.h"
+#include "tools/ManuscriptPages.h"
+#include "tools/ManuscriptView.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Long enough that typing does not re-read the text at every key, short enough to follow.
+constexpr int RereadDelayMs = 400;
+} // namespace
+
+TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_context(context), m_printer(this)
+{
+    setObjectName(QStringLiteral("ManuscriptForm"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("原稿用紙"));
+    resize(980, 720);
+
+    auto makeButton = [this](const QString& caption, const char* name,
+                             void (TManuscriptForm::*handler)()) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this,
+                [this, handler] { guarded(m_context.dialogs, [&] { (this->*handler)(); }); });
+        return button;
+    };
+    PrintButton = makeButton(QStringLiteral("印刷"), "PrintButton",
+                             &TManuscriptForm::PrintButtonClick);
+    PdfButton = makeButton(QStringLiteral("PDF に保存"), "PdfButton",
+                           &TManuscriptForm::PdfButtonClick);
+    AbortButton = makeButton(QStringLiteral("中止"), "AbortButton",
+                             &TManuscriptForm::AbortButtonClick);
+    AbortButton->setEnabled(false);
+    PageBox = new QSpinBox(this);
+    PageBox->setObjectName(QStringLiteral("PageBox"));
+    PageBox->setRange(1, 1);
+    PageCountLabel = new QLabel(QStringLiteral("/ 1"), this);
+    PageCountLabel->setObjectName(QStringLiteral("PageCountLabel"));
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    PageView = new ManuscriptView(this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(PrintButton);
+    bar->addWidget(PdfButton);
+    bar->addWidget(AbortButton);
+    bar->addWidget(ProgressLabel);
+    bar->addStretch(1);
+    bar->addWidget(PageBox);
+    bar->addWidget(PageCountLabel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(PageView, 1);
+
+    connect(PageBox, &QSpinBox::valueChanged, this, [this](int value) { setPage(value - 1); });
+    connect(PageView, &ManuscriptView::pageStep, this, [this](int delta) { setPage(m_page + delta); });
+    connect(PageView, &ManuscriptView::pageJump, this,
+            [this](bool toEnd) { setPage(toEnd ? pageCount() - 1 : 0); });
+
+    m_reread.setSingleShot(true);
+    m_reread.setInterval(RereadDelayMs);
+    connect(&m_reread, &QTimer::timeout, this, &TManuscriptForm::readText);
+    connect(&m_context.textEdit, &QPlainTextEdit::textChanged, this, &TManuscriptForm::textEdited);
+
+    connect(&m_printer, &Printer::progressed, this, &TManuscriptForm::showProgress);
+    connect(&m_printer, &Printer::jobEnded, this, &TManuscriptForm::jobEnded);
+    PageView->setFocus();
+}
+
+TManuscriptForm::~TManuscriptForm() = default;
+
+QString TManuscriptForm::title() const
+{
+    return m_context.core.isUntitled() ? QString() : QFileInfo(m_context.core.FileName).fileName();
+}
+
+int TManuscriptForm::pageCount() const
+{
+    return m_pages ? m_pages->pageCount() : 1;
+}
+
+void TManuscriptForm::textEdited()
+{
+    // Nothing is read while the window is closed; opening reads afresh.
+    if (isVisible())
+        m_reread.start();
+}
+
+void TManuscriptForm::readText()
+{
+    m_reread.stop();
+    m_pages = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
+    const int count = m_pages->pageCount();
+    {
+        const QSignalBlocker block(PageBox);
+        PageBox->setRange(1, count);
+    }
+    PageCountLabel->setText(QStringLiteral("/ %1").arg(count));
+    setPage(std::min(m_page, count - 1));
+}
+
+void TManuscriptForm::showAtCaret()
+{
+    readText();
+    setPage(m_pages->pageOfSource(m_context.textEdit.caretPosition()));
+}
+
+void TManuscriptForm::setPage(int page)
+{
+    m_page = std::clamp(page, 0, pageCount() - 1);
+    {
+        const QSignalBlocker block(PageBox);
+        PageBox->setValue(m_page + 1);
+    }
+    PageView->showPage(m_pages, m_page);
+    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2").arg(m_page + 1).arg(pageCount()));
+}
+
+// Manuscript paper is landscape A4 until the print dialog chooses otherwise.
+void TManuscriptForm::preparePaper()
+{
+    if (m_paperChosen)
+        return;
+    m_paperChosen = true;
+    QPrinter& printer = m_printer.settings();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    PageView->setPaper(printer.pageLayout());
+}
+
+// A job draws its own copy of the sheets (the layout is shared, not copied), as they are now.
+std::shared_ptr<ManuscriptPages> TManuscriptForm::pagesForJob()
+{
+    if (m_reread.isActive() || !m_pages)
+        readText();
+    return std::make_shared<ManuscriptPages>(*m_pages);
+}
+
+void TManuscriptForm::PrintButtonClick()
+{
+    m_printer.requireInstalled();
+    preparePaper();
+    m_printRequest.pageRange = true;
+    m_printRequest.maxPage = pageCount();
+    m_printRequest.fromPage = 1;
+    m_printRequest.toPage = pageCount();
+    if (!m_printer.runPrintDialog(m_context.dialogs, m_printRequest))
+        return;
+    PageView->setPaper(m_printer.settings().pageLayout());
+    m_printer.print(pagesForJob());
+    startedJob();
+}
+
+void TManuscriptForm::PdfButtonClick()
+{
+    if (m_printer.printing())
+        throw PlatformError(Messages::Printing);
+    Dialogs::FileRequest request;
+    request.caption = QStringLiteral("PDF に保存");
+    request.filters = {QStringLiteral("PDF (*.pdf)")};
+    if (!m_context.core.isUntitled()) {
+        const QFileInfo file(m_context.core.FileName);
+        request.directory = file.absolutePath();
+        request.fileName = file.completeBaseName() + QStringLiteral(".pdf");
+    }
+    const std::optional<QString> path = m_context.dialogs.saveFileName(request);
+    if (!path)
+        return;
+    preparePaper();
+    m_printer.save(pagesForJob(), *path);
+    startedJob();
+}
+
+void TManuscriptForm::AbortButtonClick()
+{
+    m_printer.abort();
+}
+
+void TManuscriptForm::startedJob()
+{
+    PrintButton->setEnabled(false);
+    PdfButton->setEnabled(false);
+    AbortButton->setEnabled(true);
+    ProgressLabel->clear();
+}
+
+void TManuscriptForm::showProgress(int page, int pageCount)
+{
+    ProgressLabel->setText(QStringLiteral("%1 / %2 ページ").arg(page).arg(pageCount));
+}
+
+void TManuscriptForm::jobEnded(const QString& error)
+{
+    PrintButton->setEnabled(true);
+    PdfButton->setEnabled(true);
+    AbortButton->setEnabled(false);
+    ProgressLabel->clear();
+    if (!error.isEmpty())
+        m_context.dialogs.error(error);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "tools/Printer.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class ManuscriptPages;
+class ManuscriptView;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+struct EditorContext;
+
+// The document on vertical manuscript paper, a sheet at a time, with print and PDF.
+//
+// The sheets are read from the text when the window opens and again a moment after the last
+// edit while it is open; each read is one pass over the text and lays out no sheet. Print
+// jobs take the sheets as they were when they began, so typing on does not change a job.
+class TManuscriptForm : public QWidget
+{
+    Q_OBJECT
+public:
+    TManuscriptForm(EditorContext& context, QWidget* owner);
+    ~TManuscriptForm() override;
+
+    QToolButton* PrintButton = nullptr; // 印刷
+    QToolButton* PdfButton = nullptr;   // PDF に保存
+    QToolButton* AbortButton = nullptr; // 中止
+    QSpinBox* PageBox = nullptr;        // the sheet shown, from 1
+    QLabel* PageCountLabel = nullptr;   // "/ M"
+    QLabel* ProgressLabel = nullptr;    // how far a running job is
+    ManuscriptView* PageView = nullptr;
+
+    // Reads the text now and shows the sheet holding the caret.
+    void showAtCaret();
+    // 0-based.
+    int page() const { return m_page; }
+    int pageCount() const;
+    void setPage(int page);
+
+    void PrintButtonClick();
+    void PdfButtonClick();
+    void AbortButtonClick();
+
+    Printer& printerObject() { return m_printer; }
+    const std::shared_ptr<ManuscriptPages>& pages() const { return m_pages; }
+
+private:
+    void readText();
+    void textEdited();
+    void showProgress(int page, int pageCount);
+    void jobEnded(const QString& error);
+    void startedJob();
+    void preparePaper();
+    std::shared_ptr<ManuscriptPages> pagesForJob();
+    QString title() const;
+
+    EditorContext& m_context;
+    Printer m_printer;
+    std::shared_ptr<ManuscriptPages> m_pages;
+    int m_page = 0;
+    QTimer m_reread;
+    Dialogs::PrintRequest m_printRequest;
+    bool m_paperChosen = false;
+};
