@@ -125,7 +125,9 @@ public:
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
-    void documentLoaded(const QString& path, qsizetype invalidBytes); // once it is in
+    // Once it is in: bytes as read, decoded as encoding (0 CP932, else a ForeignEncoding).
+    void documentLoaded(const QString& path, qsizetype invalidBytes, const QByteArray& bytes,
+                        qint64 encoding = 0);
     void offerRecovery();                   // document/JournalHandlers, at start
     // The file named on the command line: opened as "読込" would, errors shown in the guard;
     // not over a document restored from a journal.

@@ -52,6 +52,7 @@ void DocumentLoader::start(const QString& path, std::optional<QByteArray> bytes)
     ++m_generation;
     m_path = path;
     m_invalidBytes = 0;
+    m_loadedBytes.clear();
     m_pending.clear();
     m_percent = 0;
     m_percentShown = 0;
@@ -95,7 +96,9 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, 
                 DocumentPiece piece = makePiece(Kind::Rtf, {}, 0, 100);
                 piece.rtf = std::make_shared<const RtfDocument>(std::move(*rtf));
                 send(generation, std::move(piece));
-                send(generation, makePiece(Kind::End));
+                DocumentPiece end = makePiece(Kind::End);
+                end.bytes = bytes;
+                send(generation, std::move(end));
                 return;
             }
         }
@@ -110,7 +113,9 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given, 
                                        total > 0 ? int(to * 100 / total) : 100));
             from = to;
         } while (from < total);
-        send(generation, makePiece(Kind::End));
+        DocumentPiece end = makePiece(Kind::End);
+        end.bytes = bytes;
+        send(generation, std::move(end));
     } catch (const PlatformError& e) {
         send(generation, makePiece(Kind::Failed, e.message()));
     } catch (const std::exception& e) {
@@ -203,6 +208,7 @@ void DocumentLoader::finish(DocumentPiece piece)
     m_step.stop();
     m_edit.endLoading(piece.kind == Kind::End);
     showProgress(true);
+    m_loadedBytes = std::move(piece.bytes);
     if (piece.kind == Kind::End)
         Q_EMIT loaded(m_path, m_invalidBytes);
     else

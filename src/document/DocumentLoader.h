@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QThread;
 class RichEdit;
@@ -22,6 +23,7 @@ struct DocumentPiece
     qsizetype invalidBytes = 0;
     int percent = 0; // of the file's bytes, once this piece is in
     std::shared_ptr<const RtfDocument> rtf;
+    QByteArray bytes; // End: every byte that was loaded
 };
 
 // Loads a large document file without freezing the window: a worker thread reads and decodes
@@ -49,6 +51,9 @@ public:
     bool loadsInSteps(const QByteArray& bytes) const { return bytes.size() >= m_threshold; }
 
     bool isLoading() const { return m_thread != nullptr; }
+    // The bytes the last complete load put into the editor, handed over once: what the crash
+    // journal starts from.
+    QByteArray takeLoadedBytes() { return std::exchange(m_loadedBytes, QByteArray()); }
     // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
     // final state. Given bytes already read, those load instead and path is only the name
     // loaded reports.
@@ -83,6 +88,7 @@ private:
     int m_generation = 0;
     QString m_path;
     qsizetype m_invalidBytes = 0;
+    QByteArray m_loadedBytes;
     std::deque<DocumentPiece> m_pending;
     QTimer m_step;
     // What one character of a piece took to insert last time, to judge whether the next piece

@@ -43,19 +43,21 @@ void TMainForm::openAtStart(const QString& path)
 void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
-    if (const std::optional<QString> text = askForeignText(dialogs(), path)) {
+    ForeignRead foreign;
+    if (const std::optional<QString> text = askForeignText(dialogs(), path, &foreign)) {
         TextEdit->setText(*text);
-        documentLoaded(path, 0);
+        documentLoaded(path, 0, foreign.bytes, foreign.encoding);
         return;
     }
     if (!Loader->loadsInSteps(path)) {
         qsizetype invalidBytes = 0;
+        const QByteArray bytes = readDocumentBytes(path);
         {
-            // The journal starts over from the file once it is in.
+            // The journal starts over from these bytes once they are in.
             const CrashJournal::Pause pause(*Journal);
-            invalidBytes = loadDocumentFile(*TextEdit, path);
+            invalidBytes = loadDocumentBytes(*TextEdit, bytes);
         }
-        documentLoaded(path, invalidBytes);
+        documentLoaded(path, invalidBytes, bytes);
         return;
     }
     // A print lays the live document out again after every change.
@@ -65,9 +67,10 @@ void TMainForm::openDocument(const QString& path)
     Loader->start(path);
 }
 
-void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes)
+void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
+                               const QByteArray& bytes, qint64 encoding)
 {
-    Journal->startClean(path);
+    Journal->startLoaded(path, bytes, encoding);
     Core.FileName = path;
     setTitle();
     TextEdit->setModified(false);
@@ -92,6 +95,7 @@ void TMainForm::createLoader()
             [this](const QString& path, qsizetype invalidBytes) {
                 LoadProgress->hide();
                 if (Journal->isRestoring()) {
+                    Loader->takeLoadedBytes(); // the journal has its own base
                     guarded(dialogs(), [&] {
                         Journal->finishRestore();
                         Core.FileName = path;
@@ -99,7 +103,9 @@ void TMainForm::createLoader()
                     setTitle();
                     return;
                 }
-                guarded(dialogs(), [&] { documentLoaded(path, invalidBytes); });
+                guarded(dialogs(), [&] {
+                    documentLoaded(path, invalidBytes, Loader->takeLoadedBytes());
+                });
             });
     connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
         LoadProgress->hide();

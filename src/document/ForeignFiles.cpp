@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
+std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path, ForeignRead* read)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
@@ -42,5 +42,8 @@ std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path)
                                  .arg(info.fileName(), name);
     if (dialogs.confirm(question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return std::nullopt;
-    return decodeForeign(encoding, bytes);
+    std::optional<QString> text = decodeForeign(encoding, bytes);
+    if (text && read)
+        *read = {bytes, qint64(encoding)};
+    return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -9,4 +10,12 @@ class Dialogs;
 // read in it: the question "%s は %s のファイルのようです。%s として読み込みますか?". The text
 // ("\n" breaks) when the user answers はい; nullopt when the file is to be read as CP932, which
 // includes every file that cannot be opened (the CP932 reading reports that).
-std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path);
+// read: given, gets the bytes and how they were decoded (a ForeignEncoding), for the crash
+// journal to start from.
+struct ForeignRead
+{
+    QByteArray bytes;
+    qint64 encoding = 0;
+};
+std::optional<QString> askForeignText(Dialogs& dialogs, const QString& path,
+                                      ForeignRead* read = nullptr);

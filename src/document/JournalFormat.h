@@ -21,6 +21,8 @@ struct JournalFileRef
     qint64 size = -1;
     qint64 modifiedNs = 0; // modification time, ns since the epoch
     QByteArray hash;       // SHA-1 of the file's bytes
+    // How the bytes were read into the editor: 0 CP932 (or RTF), else a ForeignEncoding.
+    qint64 encoding = 0;
 
     bool operator==(const JournalFileRef&) const = default;
 };
