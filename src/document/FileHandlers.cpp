@@ -5,6 +5,7 @@
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
 #include "document/ForeignFiles.h"
+#include "document/WriteLeftovers.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
@@ -79,6 +80,8 @@ void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
             QStringLiteral("このファイルには Shift_JIS として読めないバイトが %1 個あります。"
                            "そのバイトは保存するときに元のまま書き戻します。")
                 .arg(invalidBytes));
+    if (const QString notice = writeLeftoversNotice(path); !notice.isEmpty())
+        dialogs().message(notice);
 }
 
 void TMainForm::createLoader()

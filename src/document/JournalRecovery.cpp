@@ -3,6 +3,7 @@
 #include "document/DocumentFile.h"
 #include "document/EncodingDetection.h"
 #include "document/JournalFiles.h"
+#include "document/WriteLeftovers.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
@@ -54,12 +55,17 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder)
 
 QString restoreQuestion(const JournalContents& contents)
 {
+    // A save killed halfway may have torn the file: where its old text is, is said here.
+    const QString notice = QFileInfo(contents.fileName).isAbsolute()
+                               ? writeLeftoversNotice(contents.fileName)
+                               : QString();
     const QString when = QDateTime::fromMSecsSinceEpoch(contents.lastChangeMs)
                              .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     return QStringLiteral("保存されていない変更が残っています。\n%1 (最後の変更 %2)\n復元しますか?\n\n"
                           "いいえ: 変更を破棄します。破棄した変更は元に戻せません。\n"
                           "キャンセル: 変更を残しておき、次の起動時にもう一度確認します。")
-        .arg(contents.fileName, when);
+               .arg(contents.fileName, when) +
+           (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
 }
 
 namespace {

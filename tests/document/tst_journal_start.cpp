@@ -28,6 +28,7 @@ private Q_SLOTS:
     void restoreGivesBackTheTextTheUserHad_data();
     void restoreGivesBackTheTextTheUserHad();
     void unrestorableJournalIsKept();
+    void killedSaveLeftoverIsTold();
 };
 
 namespace {
@@ -355,6 +356,28 @@ void TestJournalStart::unrestorableJournalIsKept()
     f.restart();
     QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
     QVERIFY(journalIds(recovery(f)).isEmpty());
+}
+
+// A save killed halfway leaves the old text beside the file: opening the file, or a journal
+// that names it, says where.
+void TestJournalStart::killedSaveLeftoverIsTold()
+{
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, "new text\r\nold line");
+    writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
+    const QString notice = path + u" の前回の保存は途中で終わっています。保存前の内容は "_qs + path +
+                           u".korvan-copy に残っています (次に保存すると削除します)。"_qs;
+    f.form().openDocument(path);
+    QCOMPARE(f.dialogs().texts(u"message"_qs), QStringList(notice));
+    QTest::keyClicks(&f.text(), u"typed "_qs);
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Cancel);
+    f.restart();
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
+    QVERIFY(f.dialogs().questions().first().endsWith(u"\n\n"_qs + notice));
 }
 
 QTEST_MAIN(TestJournalStart)
