@@ -18,9 +18,9 @@ struct LeftJournal;
 // Keeps a journal of the editor's unsaved changes in the recovery folder, so that a run that
 // ends without a confirmed quit (a crash, a kill, a power cut) loses at most the last second of
 // them. From the first change after the document was last as its file (or empty) until it is
-// again, the journal holds a reference to that file (or the text it started from) and every
-// change since, and reaches the disk within about a second of each; the editor never waits for
-// the disk. A journal that cannot be written is reported once (failed), until it works again.
+// again, the journal holds a reference to that file with a copy of the bytes that were loaded
+// and how they were decoded (or the text it started from) and every change since, and reaches
+// the disk within about a second of each; the editor never waits for the disk. A journal that cannot be written is reported once (failed), until it works again.
 class CrashJournal : public QObject
 {
     Q_OBJECT
