@@ -1,11 +1,13 @@
 // What the crash journal costs on documents of 2, 20 and 50 MB (or the sizes given): typing at
 // the end with and without it, how soon a key is on disk, the journal's size, the first
-// change after opening (the file is hashed then, off the GUI thread), saving (the bytes are
-// hashed and the write noted first) and restoring at the next start.
+// change after opening (the loaded bytes are hashed and copied into the journal's base copy
+// then, off the GUI thread), saving (the bytes are hashed and the write noted first) and
+// restoring at the next start.
 // Usage: bench_journal [MEGABYTES...]. Prints one figure per line: name value unit.
 #include "BenchSupport.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
+#include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
 #include "platform/RichEdit.h"
 
@@ -59,7 +61,8 @@ void measure(qsizetype mb)
     RichEdit edit;
     edit.resize(900, 700);
     edit.show();
-    loadDocumentFile(edit, path);
+    const QByteArray loaded = readDocumentBytes(path);
+    loadDocumentBytes(edit, loaded);
     QApplication::processEvents();
 
     const std::vector<double> plain = typeAtEnd(edit, 100);
@@ -67,13 +70,18 @@ void measure(qsizetype mb)
 
     auto* journal = new CrashJournal(
         edit, recovery, [&] { return path; }, &edit);
-    journal->startClean(path); // as after opening: the file is hashed at the first change
+    // As after opening: the bytes loaded are the base, copied at the first change.
+    journal->startLoaded(path, loaded, 0);
     QElapsedTimer first;
     first.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("あ"));
+    const double firstCpu = cpuMs();
     QApplication::sendEvent(&edit, &press);
+    print(figure(mb, "first_change_gui_cpu"), cpuMs() - firstCpu, "ms");
     journal->waitUntilWritten();
-    print(figure(mb, "first_change_on_disk"), first.nsecsElapsed() / 1e6, "ms");
+    print(figure(mb, "first_change_and_base_copy_on_disk"), first.nsecsElapsed() / 1e6, "ms");
+    const QString basePath = QString(journal->journalPath()).replace(u".journal"_qs, u".base"_qs);
+    print(figure(mb, "base_copy_size"), QFileInfo(basePath).size() / 1048576.0, "MB");
 
     const std::vector<double> journalled = typeAtEnd(edit, 200);
     print(figure(mb, "typing_p95"), percentile(journalled, 95), "ms");
@@ -111,7 +119,7 @@ void measure(qsizetype mb)
     restore.start();
     std::vector<LeftJournal> left = takeLeftJournals(recovery);
     RichEdit restored;
-    restoreJournal(restored, left.at(0).contents);
+    restoreJournal(restored, left.at(0).contents, left.at(0).lock->basePath());
     print(figure(mb, "restore"), restore.nsecsElapsed() / 1e6, "ms");
     // The same file opened plainly, for scale.
     {
@@ -123,6 +131,43 @@ void measure(qsizetype mb)
     }
     if (restored.text() != expected)
         std::fprintf(stderr, "restored text differs at %lld MB\n", qlonglong(mb));
+}
+
+// A journal of many separate edits, as a replace-all with fewer matches than lines leaves:
+// 100,000 words replaced down a 5 MB text, restored at the next start.
+void measureManyEdits()
+{
+    QTemporaryDir dir;
+    const QString recovery = dir.filePath(QStringLiteral("recovery/"));
+    const QString line = QString(48, QChar(u'本'));
+    const int lines = 5 * 1024 * 1024 / int((line.size() + 2) * 1.0);
+    QString base;
+    base.reserve(qsizetype(lines) * (line.size() + 2));
+    for (int i = 0; i < lines; ++i)
+        base += line + QStringLiteral("\r\n");
+    QByteArray bytes = journal::header() + journal::nameRecord(QStringLiteral("Undef")) +
+                       journal::textBaseRecord(base, 1);
+    const int edits = 100000;
+    for (int i = 0; i < edits; ++i) {
+        const qsizetype at = qsizetype(i) * lines / edits * (line.size() + 2) + 10;
+        bytes += journal::editRecord({at, 2, QStringLiteral("置換")}, 2);
+    }
+    {
+        const std::unique_ptr<JournalLock> lock = JournalLock::take(recovery, newJournalId());
+        QFile file(lock->journalPath());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    const double cpu = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<LeftJournal> left = takeLeftJournals(recovery);
+    RichEdit restored;
+    restoreJournal(restored, left.at(0).contents, left.at(0).lock->basePath());
+    print("journal_restore_100000_edits_5MB_cpu", cpuMs() - cpu, "ms");
+    print("journal_restore_100000_edits_5MB_wall", wall.nsecsElapsed() / 1e6, "ms");
+    if (left.at(0).contents.edits.size() != edits || restored.length() != base.size())
+        std::fprintf(stderr, "the journal of many edits restored wrongly\n");
 }
 
 } // namespace
@@ -138,5 +183,6 @@ int main(int argc, char** argv)
         sizes = {2, 20, 50};
     for (const qsizetype mb : sizes)
         measure(mb);
+    measureManyEdits();
     return 0;
 }

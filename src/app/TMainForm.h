@@ -132,8 +132,9 @@ public:
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
-    // Once it is in; encoding: what it was read from when not CP932.
-    void documentLoaded(const QString& path, qsizetype invalidBytes,
+    // Once it is in: bytes as read (what the crash journal starts from), decoded as encoding
+    // (None: CP932 or RTF).
+    void documentLoaded(const QString& path, qsizetype invalidBytes, const QByteArray& bytes,
                         ForeignEncoding encoding = ForeignEncoding::None);
     void offerRecovery();                   // document/JournalHandlers, at start
     // The file named on the command line: opened as "読込" would, errors shown in the guard;

@@ -20,6 +20,8 @@ inline const QString StillLoading = QStringLiteral(
     "ファイルを読み込んでいます。読み込みが終わってから、もう一度操作してください。");
 inline const QString ReadOnly = QStringLiteral(
     "文書は読み取り専用のため変更できません。read_only=false>> で解除できます。");
+inline const QString JournalKept =
+    QStringLiteral("保存されていない変更は消さずに残してあります。次の起動時にもう一度確認します。");
 inline const QString ModifiedQuestion = QStringLiteral("テキストが変更されています。保存しますか?");
 
 // The design font of every window; substituted by the Japanese gothic fonts Linux has.

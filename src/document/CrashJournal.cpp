@@ -111,10 +111,21 @@ void CrashJournal::noteWriting(const QString& path, const QByteArray& hash)
     }
 }
 
+void CrashJournal::startLoaded(const QString& path, const QByteArray& bytes, qint64 encoding)
+{
+    startClean(path);
+    if (!m_fileBase)
+        return; // gone already: the text is the base
+    m_fileBase->size = bytes.size();
+    m_fileBase->encoding = encoding;
+    m_baseBytes = bytes;
+}
+
 void CrashJournal::startClean(const std::optional<QString>& path, const QByteArray& hash)
 {
     close();
     m_fileBase.reset();
+    m_baseBytes.clear();
     m_textBase.clear();
     m_baseIsStale = false;
     struct stat st;
@@ -149,17 +160,20 @@ std::optional<QByteArray> CrashJournal::beginRestore(LeftJournal left)
     close();
     m_restoring.reset();
     JournalBase base;
-    try {
-        base = readJournalBase(left.contents);
-    } catch (const PlatformError&) {
-        failRestore(left);
-        throw;
-    }
     // Not journalled again: the journal it comes from goes on.
     m_edit.setReportsEdits(false);
-    std::optional<QByteArray> bytes = std::move(base.fileBytes);
-    base.fileBytes.reset();
-    if (!bytes)
+    std::optional<QByteArray> bytes;
+    try {
+        base = readJournalBase(left.contents, left.lock->basePath());
+        if (base.fileBytes && base.encoding != 0)
+            loadJournalBase(m_edit, base);
+        else
+            bytes = std::move(base.fileBytes);
+        base.fileBytes.reset();
+    } catch (const PlatformError& e) {
+        failRestore(left, e);
+    }
+    if (!bytes && !left.contents.fileBase)
         m_edit.setText(left.contents.textBase);
     m_restoring.reset(new Restoring{std::move(left), std::move(base)});
     return bytes;
@@ -172,9 +186,8 @@ void CrashJournal::finishRestore()
     const std::unique_ptr<Restoring> r = std::move(m_restoring);
     try {
         applyJournal(m_edit, r->left.contents, r->base);
-    } catch (const PlatformError&) {
-        failRestore(r->left);
-        throw;
+    } catch (const PlatformError& e) {
+        failRestore(r->left, e);
     }
     m_edit.setReportsEdits(true);
     m_discarded = false;
@@ -190,12 +203,13 @@ void CrashJournal::dropRestore()
     startClean();
 }
 
-void CrashJournal::failRestore(LeftJournal& left)
+void CrashJournal::failRestore(LeftJournal& left, const PlatformError& error)
 {
     m_edit.clearText();
     m_edit.setReportsEdits(true);
-    left.lock->removeFiles();
+    left.lock.reset(); // its files stay
     startClean();
+    throw PlatformError(error.message() + u'\n' + Messages::JournalKept);
 }
 
 void CrashJournal::adopt(std::unique_ptr<JournalLock> lock, JournalContents contents)
@@ -205,7 +219,7 @@ void CrashJournal::adopt(std::unique_ptr<JournalLock> lock, JournalContents cont
     m_writtenName = contents.fileName;
     QPointer<CrashJournal> self(this);
     m_writer = std::make_unique<JournalWriter>(
-        m_lock->journalPath(),
+        m_lock->journalPath(), m_lock->basePath(),
         [self](bool failing) {
             QMetaObject::invokeMethod(self, [self, failing] {
                 if (self)
@@ -239,12 +253,10 @@ bool CrashJournal::activate()
     if (m_fileBase) {
         JournalWriter::Item base(JournalWriter::Item::Kind::FileBase);
         base.ref = *m_fileBase;
-        // Changed since it was written: the writer finds out, and the text itself is taken.
-        struct stat st;
-        if (::stat(QFile::encodeName(base.ref.path).constData(), &st) != 0 ||
-            st.st_size != base.ref.size ||
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != base.ref.modifiedNs)
-            base.ref.hash.clear();
+        // Without the bytes, the writer reads the file; changed since it was written, it
+        // fails its hash, and the text itself is taken.
+        if (!m_baseBytes.isNull())
+            base.bytes = std::exchange(m_baseBytes, QByteArray());
         base.timeMs = now();
         m_writer->post(std::move(base));
     } else {

@@ -11,15 +11,16 @@
 
 class JournalLock;
 class JournalWriter;
+class PlatformError;
 class RichEdit;
 struct LeftJournal;
 
 // Keeps a journal of the editor's unsaved changes in the recovery folder, so that a run that
 // ends without a confirmed quit (a crash, a kill, a power cut) loses at most the last second of
 // them. From the first change after the document was last as its file (or empty) until it is
-// again, the journal holds a reference to that file (or the text it started from) and every
-// change since, and reaches the disk within about a second of each; the editor never waits for
-// the disk. A journal that cannot be written is reported once (failed), until it works again.
+// again, the journal holds a reference to that file with a copy of the bytes that were loaded
+// and how they were decoded (or the text it started from) and every change since, and reaches
+// the disk within about a second of each; the editor never waits for the disk. A journal that cannot be written is reported once (failed), until it works again.
 class CrashJournal : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     // SHA-1 of its bytes when known), or, without a path, a text nothing refers to (after new):
     // the journal so far goes.
     void startClean(const std::optional<QString>& path = std::nullopt, const QByteArray& hash = {});
+    // The editor now holds bytes, read from the file at path and decoded as encoding (0 for
+    // CP932, else a ForeignEncoding): the journal so far goes, and a new one starts from these
+    // very bytes, whatever becomes of the file.
+    void startLoaded(const QString& path, const QByteArray& bytes, qint64 encoding);
     // A document is about to be written to path as bytes of this SHA-1. Every journal that
     // starts from the file at path notes it on disk before this returns, so that a restore can
     // start from the written file if the write replaces that file and the run ends before the
@@ -46,11 +51,11 @@ public:
     void discard();
     // Puts the document of a journal left by an earlier run into the editor (restoreJournal)
     // and carries on with that journal. When that fails, the editor is emptied, the left
-    // journal removed, and the PlatformError goes on.
+    // journal stays for a later start, and a PlatformError saying so goes on.
     void restore(LeftJournal left);
     // The same in two halves, for a base put into the editor in steps. beginRestore checks
-    // the base (failing as restore does), stops journalling and returns the file's bytes for
-    // the caller to put into the editor (without a file, it puts the text in itself);
+    // the base (failing as restore does), stops journalling and returns the CP932 bytes for
+    // the caller to put into the editor (without such bytes, it puts the text in itself);
     // finishRestore then applies the changes and carries on with the journal. dropRestore
     // gives up instead and leaves the journal for a later start.
     std::optional<QByteArray> beginRestore(LeftJournal left);
@@ -86,12 +91,13 @@ private:
     void writerFailing(bool failing);
     void postText();
     void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
-    void failRestore(LeftJournal& left);
+    [[noreturn]] void failRestore(LeftJournal& left, const PlatformError& error);
 
     RichEdit& m_edit;
     const QString m_folder;
     std::function<QString()> m_fileName;
     std::optional<JournalFileRef> m_fileBase; // else m_textBase
+    QByteArray m_baseBytes;                   // m_fileBase's bytes as loaded, until journalled
     QString m_canonicalBase;                  // m_fileBase's path with links resolved
     QString m_textBase;
     QString m_writtenName;

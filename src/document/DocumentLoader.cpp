@@ -66,6 +66,7 @@ void DocumentLoader::begin(const QString& path, std::optional<QByteArray> bytes,
     m_path = path;
     m_encoding = encoding;
     m_invalidBytes = 0;
+    m_loadedBytes.clear();
     m_pending.clear();
     m_percent = 0;
     m_percentShown = 0;
@@ -120,14 +121,16 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
             std::optional<QString> text = decodeForeign(encoding, bytes);
             if (!text)
                 throw PlatformError(Messages::cannotOpen(path));
-            return sendForeignText(*text, pieceBytes, generation);
+            return sendForeignText(*text, bytes, pieceBytes, generation);
         }
         if (bytes.startsWith("{\\rtf")) {
             if (std::optional<RtfDocument> rtf = readRtf(bytes)) {
                 DocumentPiece piece = makePiece(Kind::Rtf, {}, 0, 100);
                 piece.rtf = std::make_shared<const RtfDocument>(std::move(*rtf));
                 send(generation, std::move(piece));
-                send(generation, makePiece(Kind::End));
+                DocumentPiece end = makePiece(Kind::End);
+                end.loaded = bytes;
+                send(generation, std::move(end));
                 return;
             }
         }
@@ -142,7 +145,9 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
                                        total > 0 ? int(to * 100 / total) : 100));
             from = to;
         } while (from < total);
-        send(generation, makePiece(Kind::End));
+        DocumentPiece end = makePiece(Kind::End);
+        end.loaded = bytes;
+        send(generation, std::move(end));
     } catch (const PlatformError& e) {
         send(generation, makePiece(Kind::Failed, e.message()));
     } catch (const std::exception& e) {
@@ -150,7 +155,8 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
     }
 }
 
-void DocumentLoader::sendForeignText(const QString& text, qint64 pieceBytes, int generation)
+void DocumentLoader::sendForeignText(const QString& text, const QByteArray& bytes,
+                                     qint64 pieceBytes, int generation)
 {
     // Decoded whole (UTF-16 and ISO-2022-JP cannot be cut at any byte), handed on in pieces of
     // whole lines as CP932 text is.
@@ -169,7 +175,9 @@ void DocumentLoader::sendForeignText(const QString& text, qint64 pieceBytes, int
                                    total > 0 ? int(to * 100 / total) : 100));
         from = to;
     } while (from < total);
-    send(generation, makePiece(Kind::End));
+    DocumentPiece end = makePiece(Kind::End);
+    end.loaded = bytes;
+    send(generation, std::move(end));
 }
 
 void DocumentLoader::send(int generation, DocumentPiece piece)
@@ -282,6 +290,7 @@ void DocumentLoader::finish(DocumentPiece piece)
     m_step.stop();
     m_edit.endLoading(piece.kind == Kind::End);
     showProgress(true);
+    m_loadedBytes = std::move(piece.loaded);
     if (piece.kind == Kind::End)
         Q_EMIT loaded(m_path, m_invalidBytes);
     else

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QThread;
 class RichEdit;
@@ -28,6 +29,7 @@ struct DocumentPiece
     std::shared_ptr<const RtfDocument> rtf;
     ForeignEncoding encoding = ForeignEncoding::None; // Foreign
     std::shared_ptr<const QByteArray> bytes;          // Foreign: the file, read once
+    QByteArray loaded; // End: every byte that was loaded
 };
 
 // Loads a large document file without freezing the window: a worker thread reads and decodes
@@ -55,6 +57,9 @@ public:
     bool loadsInSteps(const QByteArray& bytes) const { return bytes.size() >= m_threshold; }
 
     bool isLoading() const { return m_thread != nullptr; }
+    // The bytes the last complete load put into the editor, handed over once: what the crash
+    // journal starts from.
+    QByteArray takeLoadedBytes() { return std::exchange(m_loadedBytes, QByteArray()); }
     // Starts loading; the outcome is one of loaded or failed, emitted once the editor has its
     // final state. Given bytes already read, those load instead and path is only the name
     // loaded reports. The bytes are read as CP932 (or RTF), or in the encoding given.
@@ -82,7 +87,8 @@ private:
                bool detect);
     void work(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
               bool detect, qint64 pieceBytes, int generation);
-    void sendForeignText(const QString& text, qint64 pieceBytes, int generation);
+    void sendForeignText(const QString& text, const QByteArray& bytes, qint64 pieceBytes,
+                         int generation);
     void askForeign(DocumentPiece piece);
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);
@@ -103,6 +109,7 @@ private:
     ForeignEncoding m_encoding = ForeignEncoding::None;
     ForeignQuestion m_askForeign;
     qsizetype m_invalidBytes = 0;
+    QByteArray m_loadedBytes;
     std::deque<DocumentPiece> m_pending;
     QTimer m_step;
     // What one character of a piece took to insert last time, to judge whether the next piece

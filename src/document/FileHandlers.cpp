@@ -5,6 +5,7 @@
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
 #include "document/ForeignFiles.h"
+#include "document/WriteLeftovers.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
@@ -45,17 +46,21 @@ void TMainForm::openDocument(const QString& path)
     context().guard.requireLoaded();
     if (!Loader->loadsInSteps(path)) {
         if (const std::optional<ForeignText> foreign = askForeignText(dialogs(), path)) {
-            TextEdit->setText(foreign->text);
-            documentLoaded(path, 0, foreign->encoding);
+            {
+                const CrashJournal::Pause pause(*Journal);
+                TextEdit->setText(foreign->text);
+            }
+            documentLoaded(path, 0, foreign->bytes, foreign->encoding);
             return;
         }
         qsizetype invalidBytes = 0;
+        const QByteArray bytes = readDocumentBytes(path);
         {
-            // The journal starts over from the file once it is in.
+            // The journal starts over from these bytes once they are in.
             const CrashJournal::Pause pause(*Journal);
-            invalidBytes = loadDocumentFile(*TextEdit, path);
+            invalidBytes = loadDocumentBytes(*TextEdit, bytes);
         }
-        documentLoaded(path, invalidBytes);
+        documentLoaded(path, invalidBytes, bytes);
         return;
     }
     // A print lays the live document out again after every change.
@@ -66,9 +71,9 @@ void TMainForm::openDocument(const QString& path)
 }
 
 void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
-                               ForeignEncoding encoding)
+                               const QByteArray& bytes, ForeignEncoding encoding)
 {
-    Journal->startClean(path);
+    Journal->startLoaded(path, bytes, qint64(encoding));
     Core.FileName = path;
     Core.convertedFrom =
         encoding == ForeignEncoding::None ? QString() : foreignEncodingName(encoding);
@@ -79,6 +84,8 @@ void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
             QStringLiteral("このファイルには CP932 として読めないバイトが %1 個あります。"
                            "そのバイトは保存するときに元のまま書き戻します。")
                 .arg(invalidBytes));
+    if (const QString notice = writeLeftoversNotice(path); !notice.isEmpty())
+        dialogs().message(notice);
 }
 
 void TMainForm::createLoader()
@@ -98,6 +105,7 @@ void TMainForm::createLoader()
             [this](const QString& path, qsizetype invalidBytes) {
                 LoadProgress->hide();
                 if (Journal->isRestoring()) {
+                    Loader->takeLoadedBytes(); // the journal has its own base
                     guarded(dialogs(), [&] {
                         Journal->finishRestore();
                         Core.FileName = path;
@@ -105,7 +113,10 @@ void TMainForm::createLoader()
                     setTitle();
                     return;
                 }
-                guarded(dialogs(), [&] { documentLoaded(path, invalidBytes, Loader->encoding()); });
+                guarded(dialogs(), [&] {
+                    documentLoaded(path, invalidBytes, Loader->takeLoadedBytes(),
+                                   Loader->encoding());
+                });
             });
     connect(Loader, &DocumentLoader::failed, this, [this](const QString& message) {
         LoadProgress->hide();

@@ -52,5 +52,5 @@ std::optional<ForeignText> askForeignText(Dialogs& dialogs, const QString& path)
     std::optional<QString> text = decodeForeign(encoding, bytes);
     if (!text)
         return std::nullopt;
-    return ForeignText{std::move(*text), encoding};
+    return ForeignText{std::move(*text), encoding, bytes};
 }

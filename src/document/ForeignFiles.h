@@ -16,6 +16,7 @@ struct ForeignText
 {
     QString text; // "\n" breaks
     ForeignEncoding encoding = ForeignEncoding::None;
+    QByteArray bytes; // as read: what the crash journal starts from
 };
 
 // Reads the file at path whole, and when it is plainly in another encoding, asks. The text

@@ -20,3 +20,9 @@ void appendJournalEdit(QList<JournalEdit>& edits, JournalEdit e);
 
 // Applies e to text ("\r\n" breaks); false, text unchanged, when e does not fit in it.
 bool applyJournalEdit(QString& text, const JournalEdit& e);
+
+// Applies edits from the first one on to text ("\r\n" breaks) in one pass over the text, with
+// each edit costing about its own length however large the text: how a journal of many edits
+// is restored. False when an edit does not fit in the text as it then is (text then holds
+// part of them).
+bool applyJournalEdits(QString& text, const QList<JournalEdit>& edits, qsizetype first = 0);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -12,15 +13,72 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool isOwn(const struct stat& st)
+{
+    return st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+bool isOwnJournalFolder(const QString& folder)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(QDir::cleanPath(folder)).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && isOwn(st);
+}
+
+bool makeJournalFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const QString parent = QFileInfo(clean).path();
+    if (!QFileInfo::exists(parent) && !QDir().mkpath(parent))
+        return false;
+    const QByteArray name = QFile::encodeName(clean);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    if (!isOwnJournalFolder(folder))
+        return false;
+    // A folder of an earlier version may let others in: the journals hold the user's text.
+    struct stat st;
+    return ::lstat(name.constData(), &st) == 0 &&
+           ((st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0);
+}
+
+std::optional<QByteArray> readOwnFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    struct stat st;
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isOwn(st) &&
+        file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            bytes.reset();
+    }
+    file.close();
+    ::close(fd);
+    return bytes;
+}
+
 std::unique_ptr<JournalLock> JournalLock::take(const QString& folder, const QString& id)
 {
-    if (!QDir().mkpath(folder))
+    if (!makeJournalFolder(folder))
         return nullptr;
     const QByteArray path = QFile::encodeName(folder + id + QStringLiteral(".lock"));
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return nullptr;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !isOwn(st)) {
+            ::close(fd);
+            return nullptr;
+        }
         int rc;
         do
             rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -30,7 +88,7 @@ std::unique_ptr<JournalLock> JournalLock::take(const QString& folder, const QStr
         struct stat held;
         struct stat named;
         const bool same = rc == 0 && ::fstat(fd, &held) == 0 &&
-                          ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                          ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
                           held.st_dev == named.st_dev;
         if (same)
             return std::unique_ptr<JournalLock>(new JournalLock(folder, id, fd));
@@ -55,6 +113,8 @@ void JournalLock::removeFiles()
 {
     QFile::remove(journalPath());
     QFile::remove(journalPath() + QStringLiteral(".tmp"));
+    QFile::remove(basePath());
+    QFile::remove(basePath() + QStringLiteral(".tmp"));
     QFile::remove(m_folder + m_id + QStringLiteral(".lock"));
 }
 

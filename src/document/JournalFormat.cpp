@@ -14,6 +14,9 @@ enum Type : quint8 { Name = 1, FileBase = 2, TextBase = 3, Edit = 4, Caret = 5, 
 
 // Records: length of type and payload (u32), CRC-32 of them (u32), type (u8), payload.
 constexpr qsizetype kRecordHead = 8;
+// The decodings a base may have gone through: ForeignEncoding's values, None (CP932) to
+// Iso2022Jp.
+constexpr qint64 kLastEncoding = 5;
 // No record is larger: a length beyond it is a torn or foreign one.
 constexpr quint32 kMaxRecord = quint32(1) << 31;
 
@@ -114,6 +117,11 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
         ref.modifiedNs = r.i64();
         ref.hash = r.bytes().toByteArray();
         const qint64 time = r.i64();
+        // Journals of earlier runs end here: their bases were read as CP932.
+        if (!r.atEnd())
+            ref.encoding = r.i64();
+        if (ref.encoding < 0 || ref.encoding > kLastEncoding)
+            return false;
         if (r.ok() && r.atEnd())
             applyFileBase(c, ref, time);
         break;
@@ -193,6 +201,7 @@ QByteArray fileBaseRecord(const JournalFileRef& ref, qint64 timeMs)
         .i64(ref.modifiedNs)
         .bytes(ref.hash)
         .i64(timeMs)
+        .i64(ref.encoding)
         .done();
 }
 

@@ -12,7 +12,8 @@
 // read is always the document as it was after some whole record.
 //
 // The records of one document: its name, its base (a reference to the file it was opened from
-// or saved to, or its whole text), then its edits and caret positions. A new base starts over.
+// or saved to, with the hash of the bytes it starts from and how they were decoded; or its
+// whole text), then its edits and caret positions. A new base starts over.
 
 // The file a document's text came from, as it was then.
 struct JournalFileRef
@@ -21,6 +22,8 @@ struct JournalFileRef
     qint64 size = -1;
     qint64 modifiedNs = 0; // modification time, ns since the epoch
     QByteArray hash;       // SHA-1 of the file's bytes
+    // How the bytes were read into the editor: 0 CP932 (or RTF), else a ForeignEncoding.
+    qint64 encoding = 0;
 
     bool operator==(const JournalFileRef&) const = default;
 };

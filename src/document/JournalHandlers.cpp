@@ -22,15 +22,17 @@ void TMainForm::createJournal()
     });
 }
 
-// One journal comes back as the document; the others wait for a later start.
+// One journal comes back as the document; the others wait for a later start. Only the
+// user's own answer いいえ removes one.
 void TMainForm::offerRecovery()
 {
     for (LeftJournal& left : takeLeftJournals(Folder.file(QStringLiteral("recovery/")))) {
-        if (dialogs().confirm(restoreQuestion(left.contents), Dialogs::Buttons::YesNo) !=
-            Dialogs::Answer::Yes) {
+        const Dialogs::Answer answer =
+            dialogs().confirm(restoreQuestion(left.contents), Dialogs::Buttons::YesNoCancel);
+        if (answer == Dialogs::Answer::No)
             left.lock->removeFiles();
-            continue;
-        }
+        if (answer != Dialogs::Answer::Yes)
+            continue; // a kept one's lock goes with left
         const QString name = left.contents.fileName;
         guarded(dialogs(), [&] {
             const std::optional<QByteArray> bytes = Journal->beginRestore(std::move(left));

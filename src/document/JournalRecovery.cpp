@@ -1,7 +1,9 @@
 #include "document/JournalRecovery.h"
 
 #include "document/DocumentFile.h"
+#include "document/EncodingDetection.h"
 #include "document/JournalFiles.h"
+#include "document/WriteLeftovers.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
@@ -11,8 +13,17 @@
 #include <QFileInfo>
 #include <algorithm>
 
+namespace {
+constexpr qsizetype kEditsOneByOne = 32;
+// The journal's format keeps the encoding as this number.
+static_assert(int(ForeignEncoding::Iso2022Jp) == 5);
+} // namespace
+
 std::vector<LeftJournal> takeLeftJournals(const QString& folder)
 {
+    // Anyone else's folder or files are never offered, nor touched.
+    if (!isOwnJournalFolder(folder))
+        return {};
     // A run killed before its journal's first write leaves its lock alone.
     for (const QString& id : lockIds(folder))
         if (!QFileInfo::exists(folder + id + QStringLiteral(".journal")))
@@ -25,10 +36,10 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder)
             continue; // a running instance's
         // A compaction the run did not finish: the journal itself is whole.
         QFile::remove(lock->journalPath() + QStringLiteral(".tmp"));
-        QFile file(lock->journalPath());
-        const std::optional<JournalContents> contents =
-            file.open(QIODevice::ReadOnly) ? journal::read(file.readAll()) : std::nullopt;
-        file.close();
+        const std::optional<QByteArray> bytes = readOwnFile(lock->journalPath());
+        if (!bytes)
+            continue;
+        const std::optional<JournalContents> contents = journal::read(*bytes);
         if (!contents || !contents->hasBase) {
             // Killed before its first record was whole: the document was then as its file.
             lock->removeFiles();
@@ -44,40 +55,59 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder)
 
 QString restoreQuestion(const JournalContents& contents)
 {
+    // A save killed halfway may have torn the file: where its old text is, is said here.
+    const QString notice = QFileInfo(contents.fileName).isAbsolute()
+                               ? writeLeftoversNotice(contents.fileName)
+                               : QString();
     const QString when = QDateTime::fromMSecsSinceEpoch(contents.lastChangeMs)
                              .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    return QStringLiteral("保存されていない変更が残っています。\n%1 (最後の変更 %2)\n復元しますか?")
-        .arg(contents.fileName, when);
+    return QStringLiteral("保存されていない変更が残っています。\n%1 (最後の変更 %2)\n復元しますか?\n\n"
+                          "いいえ: 変更を破棄します。破棄した変更は元に戻せません。\n"
+                          "キャンセル: 変更を残しておき、次の起動時にもう一度確認します。")
+               .arg(contents.fileName, when) +
+           (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
 }
 
 namespace {
 
-// The file's bytes when they still hash to hash; nullopt otherwise.
-std::optional<QByteArray> bytesHashing(const QString& path, const QByteArray& hash)
+// The bytes when they hash to hash; nullopt otherwise.
+std::optional<QByteArray> hashing(std::optional<QByteArray> bytes, const QByteArray& hash)
+{
+    if (bytes && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) == hash)
+        return bytes;
+    return std::nullopt;
+}
+
+std::optional<QByteArray> fileBytes(const QString& path)
 {
     try {
-        QByteArray bytes = readDocumentBytes(path);
-        if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) == hash)
-            return bytes;
+        return readDocumentBytes(path);
     } catch (const PlatformError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 } // namespace
 
-JournalBase readJournalBase(const JournalContents& contents)
+JournalBase readJournalBase(const JournalContents& contents, const QString& copyPath)
 {
     JournalBase base;
     if (!contents.fileBase)
         return base;
-    base.fileBytes = bytesHashing(contents.fileBase->path, contents.fileBase->hash);
+    base.encoding = contents.fileBase->encoding;
+    // The copy holds the bytes that were loaded, whatever became of the file since.
+    base.fileBytes = hashing(readOwnFile(copyPath), contents.fileBase->hash);
+    if (!base.fileBytes)
+        base.fileBytes = hashing(fileBytes(contents.fileBase->path), contents.fileBase->hash);
     // A write of the document replaced the file the journal started from: the changes since
     // that write go on the file it wrote.
     if (!base.fileBytes && contents.mark) {
-        base.fileBytes = bytesHashing(contents.mark->path, contents.mark->hash);
+        base.fileBytes = hashing(fileBytes(contents.mark->path), contents.mark->hash);
         base.firstEdit = contents.editsBeforeMark;
+        base.encoding = 0; // written as CP932
     }
+    if (base.fileBytes)
+        base.formatted = base.encoding == 0 && base.fileBytes->startsWith("{\\rtf");
     if (!base.fileBytes)
         throw PlatformError(
             QStringLiteral("%1 が変更されているため、保存されていない変更を復元できません")
@@ -85,8 +115,32 @@ JournalBase readJournalBase(const JournalContents& contents)
     return base;
 }
 
+void loadJournalBase(RichEdit& edit, const JournalBase& base)
+{
+    if (base.encoding == 0) {
+        loadDocumentBytes(edit, *base.fileBytes);
+        return;
+    }
+    const std::optional<QString> text =
+        decodeForeign(ForeignEncoding(base.encoding), *base.fileBytes);
+    if (!text)
+        throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+    edit.setText(*text);
+}
+
 void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base)
 {
+    // Each edit in the editor costs a layout: many of them (a replace-all journals every
+    // match) are applied to the text in one pass, which then goes in whole.
+    if (!base.formatted && contents.edits.size() - base.firstEdit > kEditsOneByOne) {
+        QString text = edit.text();
+        if (!applyJournalEdits(text, contents.edits, base.firstEdit))
+            throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+        edit.setText(text);
+        edit.setCaret(contents.caret);
+        edit.setModified(true);
+        return;
+    }
     for (qsizetype i = base.firstEdit; i < contents.edits.size(); ++i) {
         const JournalEdit& e = contents.edits[i];
         if (e.position < 0 || e.removed < 0 || e.position + e.removed > edit.length())
@@ -98,11 +152,11 @@ void applyJournal(RichEdit& edit, const JournalContents& contents, const Journal
     edit.setModified(true);
 }
 
-void restoreJournal(RichEdit& edit, const JournalContents& contents)
+void restoreJournal(RichEdit& edit, const JournalContents& contents, const QString& copyPath)
 {
-    const JournalBase base = readJournalBase(contents);
+    const JournalBase base = readJournalBase(contents, copyPath);
     if (base.fileBytes)
-        loadDocumentBytes(edit, *base.fileBytes);
+        loadJournalBase(edit, base);
     else
         edit.setText(contents.textBase);
     applyJournal(edit, contents, base);

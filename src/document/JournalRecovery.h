@@ -22,18 +22,24 @@ struct LeftJournal
 std::vector<LeftJournal> takeLeftJournals(const QString& folder);
 
 // The question asked about a left journal: its document's name and the time of its last
-// change (local time).
+// change (local time), and what each answer does.
 QString restoreQuestion(const JournalContents& contents);
 
-// Where a restore starts: the bytes of the file the journal refers to (checked against its
-// hash) and the first change to apply on them, or no bytes when the journal holds its text.
+// Where a restore starts: the bytes the journal's changes start from (its copy of them, or the
+// file, checked against their hash), how they are decoded, and the first change to apply on
+// them; or no bytes when the journal holds its text.
 struct JournalBase
 {
     std::optional<QByteArray> fileBytes;
+    qint64 encoding = 0; // as JournalFileRef::encoding
+    bool formatted = false; // RTF: its formats are kept by applying edits in the editor
     qsizetype firstEdit = 0;
 };
-// Throws PlatformError when the file the journal starts from is gone or has changed since.
-JournalBase readJournalBase(const JournalContents& contents);
+// copyPath: the journal's copy of its base file. Throws PlatformError when neither that copy
+// nor the file holds the bytes the journal starts from.
+JournalBase readJournalBase(const JournalContents& contents, const QString& copyPath);
+// Puts base's bytes into edit, decoded as they were when loaded.
+void loadJournalBase(RichEdit& edit, const JournalBase& base);
 // The changes from base.firstEdit on, onto the base already in edit; then the caret and the
 // modified flag. Throws PlatformError when a change does not fit the text.
 void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base);
@@ -41,4 +47,4 @@ void applyJournal(RichEdit& edit, const JournalContents& contents, const Journal
 // Puts the journal's document into edit: the base, then every change, the caret, modified.
 // Throws PlatformError when the file it starts from is gone or has changed since; edit may
 // then hold part of it.
-void restoreJournal(RichEdit& edit, const JournalContents& contents);
+void restoreJournal(RichEdit& edit, const JournalContents& contents, const QString& copyPath);

@@ -43,38 +43,42 @@ bool syncData(int fd)
 
 } // namespace
 
-bool hashJournalBase(JournalFileRef& ref)
+std::optional<QByteArray> readJournalBaseFile(const JournalFileRef& ref)
 {
     const int fd = ::open(QFile::encodeName(ref.path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat st;
     const auto unchanged = [&] {
         return ::fstat(fd, &st) == 0 && st.st_size == ref.size && modifiedNs(st) == ref.modifiedNs;
     };
     bool ok = unchanged();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
+    QByteArray bytes;
+    if (ok)
+        bytes.resize(ref.size);
+    for (qsizetype got = 0; ok && got < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            ok = false;
         if (n <= 0)
-            break;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+            ok = false;
+        else
+            got += n;
     }
     ok = ok && unchanged();
     ::close(fd);
-    if (ok)
-        ref.hash = hash.result();
-    return ok;
+    if (!ok || (!ref.hash.isEmpty() &&
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) != ref.hash))
+        return std::nullopt;
+    return bytes;
 }
 
-JournalWriter::JournalWriter(const QString& path, std::function<void(bool)> failing,
-                             std::function<void()> baseLost)
-    : m_path(path), m_failing(std::move(failing)), m_baseLost(std::move(baseLost))
+JournalWriter::JournalWriter(const QString& path, const QString& basePath,
+                             std::function<void(bool)> failing, std::function<void()> baseLost)
+    : m_path(path),
+      m_basePath(basePath),
+      m_failing(std::move(failing)),
+      m_baseLost(std::move(baseLost))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -138,6 +142,7 @@ void JournalWriter::run()
             lock.unlock();
             closeFile();
             QFile::remove(m_path);
+            QFile::remove(m_basePath);
             syncFolderOf(m_path);
             m_contents = JournalContents();
             m_waitingForText = false;
@@ -167,6 +172,7 @@ void JournalWriter::run()
 void JournalWriter::process(std::vector<Item>& items)
 {
     QByteArray records;
+    std::optional<QByteArray> baseCopy;
     for (Item& item : items) {
         switch (item.kind) {
         case Item::Kind::Name:
@@ -179,16 +185,25 @@ void JournalWriter::process(std::vector<Item>& items)
             journal::applyMark(m_contents, item.mark);
             records += journal::markRecord(item.mark);
             break;
-        case Item::Kind::FileBase:
-            if (item.ref.hash.isEmpty() && !hashJournalBase(item.ref)) {
+        case Item::Kind::FileBase: {
+            std::optional<QByteArray> bytes = std::move(item.bytes);
+            item.bytes.reset();
+            if (!bytes)
+                bytes = readJournalBaseFile(item.ref);
+            if (!bytes) {
                 m_waitingForText = true;
                 m_baseLost();
                 break;
             }
+            if (item.ref.hash.isEmpty())
+                item.ref.hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1);
+            item.ref.size = bytes->size();
+            baseCopy = std::move(bytes);
             m_waitingForText = false;
             journal::applyFileBase(m_contents, item.ref, item.timeMs);
             records += journal::fileBaseRecord(item.ref, item.timeMs);
             break;
+        }
         case Item::Kind::TextBase:
             m_waitingForText = false;
             journal::applyTextBase(m_contents, item.text, item.timeMs);
@@ -210,7 +225,11 @@ void JournalWriter::process(std::vector<Item>& items)
     }
     if (records.isEmpty() || m_waitingForText || !m_contents.hasBase)
         return;
-    const bool ok = writeOut(records);
+    // The changes first: the copy of a large base takes a while, and a restore falls back on
+    // the file itself until the copy is whole.
+    bool ok = writeOut(records);
+    if (baseCopy && !m_waitingForText && m_contents.fileBase)
+        ok = writeBaseCopy(*baseCopy) && ok;
     if (ok == !m_isFailing)
         return; // no news
     m_isFailing = !ok;
@@ -238,7 +257,7 @@ bool JournalWriter::rewrite()
     const QByteArray bytes = journal::compacted(m_contents);
     const QString temporary = m_path + QStringLiteral(".tmp");
     const QByteArray tmp = QFile::encodeName(temporary);
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     if (!writeAll(fd, bytes) || !syncData(fd) ||
@@ -253,6 +272,22 @@ bool JournalWriter::rewrite()
     m_compactedBytes = bytes.size();
     m_mustRewrite = false;
     return true;
+}
+
+bool JournalWriter::writeBaseCopy(const QByteArray& bytes)
+{
+    const QByteArray tmp = QFile::encodeName(m_basePath + QStringLiteral(".tmp"));
+    const int fd =
+        ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, bytes) && syncData(fd) &&
+                    ::rename(tmp.constData(), QFile::encodeName(m_basePath).constData()) == 0 &&
+                    syncFolderOf(m_basePath);
+    ::close(fd);
+    if (!ok)
+        ::unlink(tmp.constData());
+    return ok;
 }
 
 void JournalWriter::closeFile()

@@ -5,10 +5,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-// Writes one journal file on a thread of its own, so that typing never waits for the disk:
+// Writes one journal file (and the copy of its base file) on a thread of its own, so that typing never waits for the disk:
 // what is posted reaches the disk (data synced) one write later, well within a second. Records
 // are appended; the file is rewritten compacted (from the contents kept in memory, through a
 // temporary and a rename) once it has grown to twice its compacted size, and after a failed
@@ -22,7 +23,11 @@ public:
         explicit Item(Kind k) : kind(k) {}
         Kind kind;
         QString text;         // Name: the file name; TextBase: the text
-        JournalFileRef ref;   // FileBase; without a hash, it is taken here from the file
+        // FileBase: the file, and the bytes that were read into the editor from it. Without
+        // bytes, they are read here from the file, which must still hash to ref.hash (or,
+        // without a hash, still have ref's size and modification time).
+        JournalFileRef ref;
+        std::optional<QByteArray> bytes;
         JournalMark mark;     // Mark
         JournalEdit edit;     // Edit
         qsizetype caret = 0;  // Caret
@@ -32,8 +37,10 @@ public:
     // failing(true) when a write failed, failing(false) once one works again; baseLost() when
     // the file of a FileBase has changed since: the owner then posts a TextBase. Both are
     // called on the writer's thread.
-    JournalWriter(const QString& path, std::function<void(bool failing)> failing,
-                  std::function<void()> baseLost);
+    // basePath: where the bytes of a FileBase are kept, so that the journal gives its text
+    // back whatever becomes of the file.
+    JournalWriter(const QString& path, const QString& basePath,
+                  std::function<void(bool failing)> failing, std::function<void()> baseLost);
     // Stops the thread; the file stays as it is.
     ~JournalWriter();
 
@@ -53,9 +60,11 @@ private:
     void process(std::vector<Item>& items);
     bool writeOut(const QByteArray& records);
     bool rewrite();
+    bool writeBaseCopy(const QByteArray& bytes);
     void closeFile();
 
     const QString m_path;
+    const QString m_basePath;
     std::function<void(bool)> m_failing;
     std::function<void()> m_baseLost;
 
@@ -80,6 +89,6 @@ private:
     std::thread m_thread;
 };
 
-// The SHA-1 of the file at ref.path into ref.hash, when the file still has ref's size and
-// modification time before and after; false otherwise.
-bool hashJournalBase(JournalFileRef& ref);
+// The bytes of the file at ref.path, when it still has ref's size and modification time before
+// and after the read and, given a hash, still hashes to it; nullopt otherwise.
+std::optional<QByteArray> readJournalBaseFile(const JournalFileRef& ref);

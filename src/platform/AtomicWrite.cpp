@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,12 +126,33 @@ bool sameContent(int a, int b)
     }
 }
 
+// This write's own part of a temporary's name: no other writer, in this process or another,
+// makes the same, so none can take or rename another's half-written file.
+QString writerPart()
+{
+    return QStringLiteral(".%1-%2")
+        .arg(::getpid())
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// Whether the writer that made a temporary of this name part may still be writing it.
+bool writerMayRun(QStringView part)
+{
+    // ".PID-RANDOM"; a name without it is from an earlier version's writer.
+    if (!part.startsWith(u'.'))
+        return false;
+    bool ok = false;
+    const qint64 pid = part.mid(1).split(u'-').first().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid()) // this process is not writing it now
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 // Copies the file open as source to base + ".korvan-copy", through a temporary of its own, so
 // that a file of that name always holds a whole, verified copy.
 bool makeSafetyCopy(int source, const QString& base)
 {
-    const QString temporary = base + kTemporarySuffix;
-    removeFile(temporary);
+    const QString temporary = base + kTemporarySuffix + writerPart();
     const int fd = ::open(local(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -229,6 +252,31 @@ QString safetyCopyNameFor(const QString& path)
     return path + kCopySuffix;
 }
 
+WriteLeftovers writeLeftoversOf(const QString& givenPath)
+{
+    const QString path = resolveLinks(givenPath);
+    WriteLeftovers left;
+    for (const QString& base : {path, spareCopyBase(path)}) {
+        if (base.isEmpty())
+            continue;
+        const QFileInfo info(base);
+        const QString name = info.fileName();
+        const QStringList entries =
+            QDir(info.absolutePath())
+                .entryList({name + QStringLiteral(".korvan-*")}, QDir::Files | QDir::Hidden);
+        for (const QString& entry : entries) {
+            const QStringView rest = QStringView(entry).mid(name.size());
+            const QString full = info.absoluteDir().filePath(entry);
+            if (rest == kCopySuffix)
+                left.copies += full;
+            else if (rest.startsWith(kTemporarySuffix) &&
+                     !writerMayRun(rest.mid(kTemporarySuffix.size())))
+                left.temporaries += full;
+        }
+    }
+    return left;
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* keptCopy)
 {
     return writeFileAtomically(
@@ -245,9 +293,11 @@ bool writeFileAtomically(const QString& givenPath,
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || !mayWriteFile(name, old)))
         return false;
-    const QString temporary = temporaryNameFor(path);
-    // Never the only copy of anything: the new text is still in the editor, the old in the file.
-    removeFile(temporary);
+    // A killed writer's temporary is never the only copy of anything: the new text is still in
+    // the editor, the old in the file. A running writer's is its own.
+    for (const QString& leftover : writeLeftoversOf(path).temporaries)
+        removeFile(leftover);
+    const QString temporary = temporaryNameFor(path) + writerPart();
 
     bool inPlace = exists && old.st_nlink > 1;
     if (!inPlace) {

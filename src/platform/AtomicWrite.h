@@ -3,13 +3,15 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Replaces the file at path (a symbolic link: the file it leads to) so that it holds the old
 // content or the new one, whole, also after a crash or a power loss, and stays the same file to
 // the user: its other hard links, owner, group, mode, ACLs and extended attributes are kept.
 //
-// Where a rename keeps all of that, a temporary file "NAME.korvan-tmp" is written beside it,
+// Where a rename keeps all of that, a temporary file "NAME.korvan-tmp.PID-RANDOM" (a name no
+// other writer uses) is written beside it,
 // synced, given the old file's owner, mode and attributes, renamed over it, and the folder
 // synced. Otherwise (several links, an owner or attribute that cannot be given to a new file, a
 // folder where no file can be created) the file is rewritten in place after a verified safety
@@ -35,6 +37,19 @@ bool writeFileAtomically(const QString& path,
 void setSafetyCopyFolder(const QString& folder);
 QString safetyCopyFolder();
 
-// The names a write of path may leave behind after a kill, for tests and tidying.
+// The names a write of path may leave behind after a kill, for tests and tidying: how a
+// temporary's name starts, and the safety copy's name.
 QString temporaryNameFor(const QString& path);
 QString safetyCopyNameFor(const QString& path);
+
+// What writes of path (a symbolic link: of the file it leads to) that did not finish left
+// behind, beside it or in the safety copy folder: temporaries of writers no longer running
+// (part of a new content; the file itself is as it was) and a safety copy (the content before
+// an in-place write, which may have left the file torn).
+struct WriteLeftovers
+{
+    QStringList temporaries;
+    QStringList copies;
+    bool isEmpty() const { return temporaries.isEmpty() && copies.isEmpty(); }
+};
+WriteLeftovers writeLeftoversOf(const QString& path);

@@ -1,3 +1,4 @@
+#include "NeededTool.h"
 #include "TestFiles.h"
 #include "Typing.h"
 #include "document/CrashJournal.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <unistd.h>
+
 // The crash journal of a live editor: every kind of change is caught, and a journal left
 // behind gives back exactly the text, caret and name the editor had.
 class TestCrashJournal : public QObject
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void changedBaseFileIsReported();
     void runningInstancesKeepTheirJournals();
     void cleanStatesRemoveTheJournal();
+    void othersJournalsAreNeverOffered_data();
+    void othersJournalsAreNeverOffered();
 
 private:
     QString recovery() const { return m_dir.path() + u"/recovery/"_qs; }
@@ -128,7 +133,7 @@ Restored restoreLeft(const QString& folder)
     if (left.size() != 1)
         qFatal("%d journals left", int(left.size()));
     RichEdit edit;
-    restoreJournal(edit, left[0].contents);
+    restoreJournal(edit, left[0].contents, left[0].lock->basePath());
     return {edit.text(), edit.selStart(), left[0].contents.fileName, edit.isModified()};
 }
 
@@ -266,9 +271,16 @@ void TestCrashJournal::changedBaseFileIsReported()
     writeFileBytes(path, "overwritten by someone else");
     std::vector<LeftJournal> left = takeLeftJournals(recovery());
     QCOMPARE(left.size(), size_t(1));
+    // The journal's copy of the file still holds what the changes start from.
+    {
+        RichEdit edit;
+        restoreJournal(edit, left[0].contents, left[0].lock->basePath());
+        QCOMPARE(edit.text(), u"typedoriginal"_qs);
+    }
+    QVERIFY(QFile::remove(left[0].lock->basePath()));
     RichEdit edit;
     try {
-        restoreJournal(edit, left[0].contents);
+        restoreJournal(edit, left[0].contents, left[0].lock->basePath());
         QFAIL("restored onto a changed file");
     } catch (const PlatformError& e) {
         QCOMPARE(e.message(),
@@ -315,6 +327,90 @@ void TestCrashJournal::cleanStatesRemoveTheJournal()
     QVERIFY(!QFileInfo::exists(recovery()));
     QTest::keyClicks(&edit, "ghi");
     QVERIFY(!QFileInfo::exists(recovery()));
+}
+
+void TestCrashJournal::othersJournalsAreNeverOffered_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the user's own journal") << u"nothing"_qs << true;
+    QTest::newRow("journal of another user") << u"journal owner"_qs << false;
+    QTest::newRow("base copy of another user") << u"base owner"_qs << true;
+    QTest::newRow("folder of another user") << u"folder owner"_qs << false;
+    QTest::newRow("journal through a symlink") << u"journal link"_qs << false;
+    QTest::newRow("lock through a symlink") << u"lock link"_qs << false;
+    QTest::newRow("folder through a symlink") << u"folder link"_qs << false;
+}
+
+// Only the user's own journals come back, and nothing in the recovery folder is opened
+// through a symlink: a planted journal would otherwise be restored, and saved over the file
+// it names.
+void TestCrashJournal::othersJournalsAreNeverOffered()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, offered);
+    if (planted.endsWith(u"owner") && ::geteuid() != 0)
+        SKIP_WITHOUT("giving a file to another user needs root");
+    const QString path = file(u"doc.txt"_qs);
+    writeFileBytes(path, "the file's text");
+    {
+        RichEdit edit;
+        auto* journal = new CrashJournal(
+            edit, recovery(), [&] { return path; }, &edit);
+        loadDocumentFile(edit, path);
+        journal->startClean(path);
+        QTest::keyClicks(&edit, "typed ");
+        journal->waitUntilWritten();
+    }
+    // Only its owner may enter the folder: the journals hold the user's text.
+    QCOMPARE(QFileInfo(recovery()).permissions() & 0x0077, QFileDevice::Permissions());
+    writeFileBytes(path, "changed since"); // a restore then needs the base copy
+    const QString id = journalIds(recovery()).value(0);
+    QVERIFY(!id.isEmpty());
+    const QString journalPath = recovery() + id + u".journal"_qs;
+    const QString lockPath = recovery() + id + u".lock"_qs;
+    const auto giveAway = [](const QString& p) {
+        return ::chown(QFile::encodeName(p).constData(), 4242, 4242) == 0;
+    };
+    const auto moveBehindLink = [](const QString& p) {
+        const QString elsewhere = p + u".elsewhere"_qs;
+        return QFile::rename(p, elsewhere) && QFile::link(elsewhere, p);
+    };
+    QString folder = recovery();
+    if (planted == u"journal owner") {
+        QVERIFY(giveAway(journalPath));
+    } else if (planted == u"base owner") {
+        QVERIFY(giveAway(recovery() + id + u".base"_qs));
+    } else if (planted == u"folder owner") {
+        QVERIFY(giveAway(recovery()));
+    } else if (planted == u"journal link") {
+        QVERIFY(moveBehindLink(journalPath));
+    } else if (planted == u"lock link") {
+        QVERIFY(moveBehindLink(lockPath));
+    } else if (planted == u"folder link") {
+        QVERIFY(QFile::rename(recovery(), file(u"planted"_qs)));
+        QVERIFY(QFile::link(file(u"planted"_qs), file(u"recovery"_qs)));
+    }
+    const QByteArray lockBefore = readFileBytes(lockPath);
+
+    std::vector<LeftJournal> left = takeLeftJournals(folder);
+    if (planted == u"base owner") {
+        // Offered, yet the restore takes nothing from the planted copy.
+        QCOMPARE(left.size(), size_t(1));
+        RichEdit edit;
+        QVERIFY_THROWS_EXCEPTION(PlatformError, restoreJournal(edit, left[0].contents,
+                                                               left[0].lock->basePath()));
+        return;
+    }
+    QCOMPARE(left.size(), size_t(offered ? 1 : 0));
+    if (offered) {
+        RichEdit edit;
+        restoreJournal(edit, left[0].contents, left[0].lock->basePath());
+        QCOMPARE(edit.text(), u"typed the file's text"_qs);
+    }
+    // Nothing planted was removed or written through.
+    QVERIFY(QFileInfo(journalPath).exists());
+    QCOMPARE(readFileBytes(lockPath), lockBefore);
 }
 
 QTEST_MAIN(TestCrashJournal)

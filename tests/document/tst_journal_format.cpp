@@ -18,6 +18,8 @@ private Q_SLOTS:
     void cutOrDamagedJournalReadsAsAWholeState();
     void compactedJournalReadsTheSame();
     void markKeepsEditsApart();
+    void editsInOnePassGiveTheSameText_data();
+    void editsInOnePassGiveTheSameText();
 };
 
 namespace {
@@ -121,6 +123,57 @@ void TestJournalFormat::foldedEditsGiveTheSameText()
         for (const JournalEdit& e : folded)
             QVERIFY(applyJournalEdit(replayed, e));
         QCOMPARE(replayed, oneByOne);
+    }
+}
+
+void TestJournalFormat::editsInOnePassGiveTheSameText_data()
+{
+    QTest::addColumn<int>("baseLength");
+    QTest::addColumn<int>("longest"); // of a removal or an insertion
+    QTest::addColumn<int>("firstEdit");
+    QTest::newRow("empty text") << 0 << 5 << 0;
+    QTest::newRow("short text") << 30 << 5 << 0;
+    QTest::newRow("text of many pieces, small edits") << 20000 << 5 << 0;
+    QTest::newRow("removals and insertions over many pieces") << 20000 << 9000 << 0;
+    QTest::newRow("from the tenth edit on") << 20000 << 300 << 10;
+}
+
+// The one-pass restore gives the text the edits give one at a time, wherever they fall.
+void TestJournalFormat::editsInOnePassGiveTheSameText()
+{
+    QFETCH(int, baseLength);
+    QFETCH(int, longest);
+    QFETCH(int, firstEdit);
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator rng(seed);
+        QString base;
+        while (base.size() < baseLength)
+            base += rng.bounded(5) == 0 ? u"\r\n"_qs : u"本文a"_qs;
+        QString oneByOne = base;
+        QList<JournalEdit> edits;
+        qsizetype near = 0;
+        for (int i = 0; i < 400; ++i) {
+            JournalEdit e = randomEdit(rng, oneByOne, near);
+            if (rng.bounded(10) == 0) {
+                e.position = rng.bounded(int(oneByOne.size() + 1));
+                e.removed = rng.bounded(int(std::min<qsizetype>(longest, oneByOne.size() - e.position) + 1));
+                e.inserted = QString(rng.bounded(longest + 1), u'挿');
+            }
+            if (i >= firstEdit)
+                QVERIFY(applyJournalEdit(oneByOne, e));
+            near = e.position + e.inserted.size();
+            edits.append(e);
+            if (i < firstEdit)
+                oneByOne = base; // the edits before the first one are not applied
+        }
+        QString onePass = base;
+        QVERIFY(applyJournalEdits(onePass, edits, firstEdit));
+        QCOMPARE(onePass, oneByOne);
+
+        // An edit beyond the text is refused.
+        edits.append({oneByOne.size() + 1, 0, u"x"_qs});
+        QString tooShort = base;
+        QVERIFY(!applyJournalEdits(tooShort, edits, firstEdit));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QStringEncoder>
 #include <QToolButton>
 
 // The crash journal as the user meets it: a run that ended without a confirmed quit is
@@ -24,6 +25,10 @@ private Q_SLOTS:
     void whatEndsTheJournal_data();
     void whatEndsTheJournal();
     void secondInstanceLeavesTheFirstOnesJournal();
+    void restoreGivesBackTheTextTheUserHad_data();
+    void restoreGivesBackTheTextTheUserHad();
+    void unrestorableJournalIsKept();
+    void killedSaveLeftoverIsTold();
 };
 
 namespace {
@@ -52,21 +57,26 @@ void TestJournalStart::startWithoutJournalAsksNothing()
 
 void TestJournalStart::leftJournalIsOffered_data()
 {
+    using A = Dialogs::Answer;
     QTest::addColumn<bool>("named");
-    QTest::addColumn<bool>("restore");
+    QTest::addColumn<int>("answerNumber");
     QTest::addColumn<bool>("large"); // a file the loader puts in in steps, also when restored
-    QTest::newRow("untitled, restored") << false << true << false;
-    QTest::newRow("named, restored") << true << true << false;
-    QTest::newRow("untitled, declined") << false << false << false;
-    QTest::newRow("named, declined") << true << false << false;
-    QTest::newRow("named large file, restored") << true << true << true;
+    QTest::newRow("untitled, restored") << false << int(A::Yes) << false;
+    QTest::newRow("named, restored") << true << int(A::Yes) << false;
+    QTest::newRow("untitled, discarded") << false << int(A::No) << false;
+    QTest::newRow("named, discarded") << true << int(A::No) << false;
+    QTest::newRow("untitled, kept") << false << int(A::Cancel) << false;
+    QTest::newRow("named, kept") << true << int(A::Cancel) << false;
+    QTest::newRow("named large file, restored") << true << int(A::Yes) << true;
 }
 
 void TestJournalStart::leftJournalIsOffered()
 {
     QFETCH(bool, named);
-    QFETCH(bool, restore);
+    QFETCH(int, answerNumber);
     QFETCH(bool, large);
+    const auto answer = Dialogs::Answer(answerNumber);
+    const bool restore = answer == Dialogs::Answer::Yes;
     MainFormFixture f;
     const QString path = f.folder() + u"doc.txt"_qs;
     QByteArray bytes = "first line\r\nsecond line";
@@ -97,15 +107,18 @@ void TestJournalStart::leftJournalIsOffered()
 
     // The run ends without the quit question (a crash); the next one starts.
     f.dialogs().clear();
-    f.dialogs().answer(restore ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+    f.dialogs().answer(answer);
     f.restart();
     QCOMPARE(f.dialogs().requests().size(), qsizetype(1));
     const ScriptedDialogs::Request asked = f.dialogs().requests().first();
     QCOMPARE(asked.kind, u"confirm"_qs);
-    QCOMPARE(asked.buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(asked.buttons, Dialogs::Buttons::YesNoCancel);
     const QString when = asked.text.section(u"(最後の変更 "_qs, 1).section(u')', 0, 0);
     QCOMPARE(asked.text, u"保存されていない変更が残っています。\n"_qs + name + u" (最後の変更 "_qs +
-                             when + u")\n復元しますか?"_qs);
+                             when +
+                             u")\n復元しますか?\n\n"
+                             "いいえ: 変更を破棄します。破棄した変更は元に戻せません。\n"
+                             "キャンセル: 変更を残しておき、次の起動時にもう一度確認します。"_qs);
     const QDateTime shown = QDateTime::fromString(when, u"yyyy/MM/dd HH:mm:ss"_qs);
     QVERIFY2(shown.isValid() && typingFrom <= shown && shown <= written, qPrintable(when));
 
@@ -138,10 +151,15 @@ void TestJournalStart::leftJournalIsOffered()
         QCOMPARE(f.document(), QString());
         QCOMPARE(f.form().Core.FileName, u"Undef"_qs);
         QVERIFY(!f.text().isModified());
-        QVERIFY(journalIds(recovery(f)).isEmpty());
+        const bool kept = answer == Dialogs::Answer::Cancel;
+        QCOMPARE(journalIds(recovery(f)).size(), qsizetype(kept ? 1 : 0));
+        // A kept journal is asked about again, and still gives the text back.
         f.dialogs().clear();
+        if (kept)
+            f.dialogs().answer(Dialogs::Answer::Yes);
         f.restart();
-        QVERIFY(f.dialogs().requests().isEmpty());
+        QCOMPARE(f.dialogs().questions().size(), qsizetype(kept ? 1 : 0));
+        QCOMPARE(f.document(), kept ? text : QString());
     }
 }
 
@@ -230,6 +248,141 @@ void TestJournalStart::secondInstanceLeavesTheFirstOnesJournal()
     QCOMPARE(dialogs.questions().size(), qsizetype(1));
     QCOMPARE(third.TextEdit->text(), u"second instance"_qs);
     QCOMPARE(f.document(), u"first instance"_qs);
+}
+
+void TestJournalStart::restoreGivesBackTheTextTheUserHad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("foreign"); // read in its own encoding, answering はい
+    QTest::addColumn<QString>("change"); // what another program does to the file
+
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QString text = u"一行目です。続きの文\n二行目"_qs;
+    // 。 is \x81\x42 in CP932, \xA1\xA3 in EUC-JP, !# in ISO-2022-JP's JIS set.
+    const QByteArray cp932 = "\x88\xea\x8d\x73\x96\xda\x81\x42tail\r\nline two\r\nline three";
+    QTest::newRow("UTF-8") << text.toUtf8() << true << u"none"_qs;
+    QTest::newRow("UTF-16") << QByteArray(utf16.encode(text)) << true << u"none"_qs;
+    QTest::newRow("EUC-JP") << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\xA1\xA3tail\r\n\xC6\xFC")
+                            << true << u"none"_qs;
+    QTest::newRow("ISO-2022-JP") << QByteArray("\x1B$B$3$s$K$A$O!#\x1B(Btail\r\nline two")
+                                 << true << u"none"_qs;
+    QTest::newRow("UTF-8, line appended since") << text.toUtf8() << true << u"append"_qs;
+    QTest::newRow("line appended since") << cp932 << false << u"append"_qs;
+    QTest::newRow("file removed since") << cp932 << false << u"remove"_qs;
+    QTest::newRow("file torn since") << cp932 << false << u"tear"_qs;
+    QTest::newRow("file rewritten while its pieces went in") << cp932 << false << u"during load"_qs;
+}
+
+// Whatever became of the file, the restore gives back the text the user had, decoded as it
+// was loaded, and writes nothing until the user saves.
+void TestJournalStart::restoreGivesBackTheTextTheUserHad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, foreign);
+    QFETCH(QString, change);
+    MainFormFixture f;
+    TMainForm& form = f.form();
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, bytes);
+    const QByteArray othersText = "someone else's text\r\n";
+    if (change == u"during load") {
+        form.Loader->setThreshold(1);
+        form.Loader->setPieceBytes(8);
+        // The worker has read every byte before the first piece goes in.
+        QObject::connect(form.Loader, &DocumentLoader::progressed, form.Loader,
+                         [&](int percent) {
+                             if (percent > 0 && readFileBytes(path) == bytes)
+                                 writeFileBytes(path, othersText);
+                         });
+    }
+    if (foreign)
+        f.dialogs().answer(Dialogs::Answer::Yes);
+    form.openDocument(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(foreign ? 1 : 0));
+    if (change == u"during load")
+        QCOMPARE(readFileBytes(path), othersText);
+    const qsizetype stop = f.document().indexOf(u'。');
+    QVERIFY(stop > 0);
+    f.text().setCaret(stop + 1);
+    typeText(&f.text(), u"追加"_qs);
+    const QString text = f.document();
+    const qsizetype caret = f.text().selStart();
+    settle(f);
+
+    if (change == u"append")
+        writeFileBytes(path, readFileBytes(path) + "\r\na line another program added");
+    else if (change == u"remove")
+        QVERIFY(QFile::remove(path));
+    else if (change == u"tear") // a write killed halfway: new text, then the old one's rest
+        writeFileBytes(path, "new text\r\n" + bytes.mid(bytes.size() / 2));
+    const QByteArray onDisk = QFileInfo::exists(path) ? readFileBytes(path) : QByteArray();
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.document(), text);
+    QCOMPARE(f.text().selStart(), caret);
+    QVERIFY(f.text().isModified());
+    QCOMPARE(f.form().Core.FileName, path);
+    QCOMPARE(QFileInfo::exists(path) ? readFileBytes(path) : QByteArray(), onDisk);
+    QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1)); // it goes on
+}
+
+// When nothing holds the text a journal starts from any more, the restore says so and the
+// journal stays, to be asked about again.
+void TestJournalStart::unrestorableJournalIsKept()
+{
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, "first line\r\nsecond line");
+    f.form().openDocument(path);
+    QTest::keyClicks(&f.text(), u"typed "_qs);
+    settle(f);
+    writeFileBytes(path, "changed");
+    for (const QString& name : QDir(recovery(f)).entryList({u"*.base"_qs}, QDir::Files))
+        QVERIFY(QFile::remove(recovery(f) + name));
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QCOMPARE(f.dialogs().errors(),
+             QStringList(path +
+                         u" が変更されているため、保存されていない変更を復元できません\n"
+                         "保存されていない変更は消さずに残してあります。次の起動時にもう一度確認します。"_qs));
+    QCOMPARE(f.document(), QString());
+    QCOMPARE(f.form().Core.FileName, u"Undef"_qs);
+    QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1));
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::No);
+    f.restart();
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
+    QVERIFY(journalIds(recovery(f)).isEmpty());
+}
+
+// A save killed halfway leaves the old text beside the file: opening the file, or a journal
+// that names it, says where.
+void TestJournalStart::killedSaveLeftoverIsTold()
+{
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, "new text\r\nold line");
+    writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
+    const QString notice = path + u" の前回の保存は途中で終わっています。保存前の内容は "_qs + path +
+                           u".korvan-copy に残っています (次に保存すると削除します)。"_qs;
+    f.form().openDocument(path);
+    QCOMPARE(f.dialogs().texts(u"message"_qs), QStringList(notice));
+    QTest::keyClicks(&f.text(), u"typed "_qs);
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Cancel);
+    f.restart();
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
+    QVERIFY(f.dialogs().questions().first().endsWith(u"\n\n"_qs + notice));
 }
 
 QTEST_MAIN(TestJournalStart)

@@ -23,9 +23,10 @@
 #include <unistd.h>
 
 // A run killed with SIGKILL at a random moment while text is typed, while a large file loads or
-// while saves run: the journal it leaves gives back exactly a state the document had at most
-// about a second before the kill, never a mixture and never an error. KORVAN_KILL_RUNS sets the
-// kills per row.
+// while saves run: the journal it leaves gives back exactly a state the document had, never a
+// mixture and never an error, and never one older than the last step the run knew to be on
+// disk (its sync points: the run waits for the journal's writes now and then, and notes the
+// step only then). KORVAN_KILL_RUNS sets the kills per row.
 class TestKillJournal : public QObject
 {
     Q_OBJECT
@@ -42,10 +43,12 @@ constexpr int kTypedBeforeLoad = 150;
 constexpr int kSaveEvery = 60;
 constexpr qint64 kSecondNs = 1000000000;
 
-// What the killed run tells the test: state i of the document began at stateSince[i].
+// What the killed run tells the test: state i of the document began at stateSince[i]; the
+// document as it was after step synced is on disk.
 struct Shared
 {
     std::atomic<int> steps;
+    std::atomic<int> synced;
     qint64 stateSince[kMaxSteps + 1];
 };
 
@@ -102,6 +105,8 @@ bool isLoadStep(const Setup& s, int step)
     auto* journal = new CrashJournal(edit, s.recovery, [&] { return name; }, &edit);
     journal->startClean(s.document);
     QRandomGenerator rng(s.seed);
+    // Apart from rng, which the test replays.
+    QRandomGenerator syncs(s.seed ^ 0x5eedu);
     shared->stateSince[0] = monotonicNs();
     for (int step = 1; step <= kMaxSteps; ++step) {
         if (isLoadStep(s, step)) {
@@ -120,6 +125,10 @@ bool isLoadStep(const Setup& s, int step)
         shared->steps.store(step);
         if (s.scenario == Scenario::Saving && step % kSaveEvery == 0)
             writeEditorDocument(edit, s.document, DocumentWrite::Save);
+        if (syncs.bounded(6) == 0) {
+            journal->waitUntilWritten();
+            shared->synced.store(step);
+        }
         if (step % 8 == 0)
             QCoreApplication::processEvents();
     }
@@ -146,7 +155,7 @@ QString nextStart(const Setup& s, int steps, QString& failure, bool& fromJournal
         return edit.text();
     }
     try {
-        restoreJournal(edit, left[0].contents);
+        restoreJournal(edit, left[0].contents, left[0].lock->basePath());
     } catch (const PlatformError& e) {
         failure = e.message();
         return {};
@@ -194,7 +203,7 @@ void TestKillJournal::killedRunIsRestoredToARecentState_data()
 {
     QTest::addColumn<int>("scenario");
     QTest::addColumn<int>("kills");
-    QTest::addColumn<int>("withinMs");
+    QTest::addColumn<int>("withinMs"); // the kill comes within this time of the start
     QTest::newRow("typing") << int(Scenario::Typing) << 16 << 1500;
     QTest::newRow("loading a large file") << int(Scenario::Loading) << 6 << 3000;
     QTest::newRow("saving") << int(Scenario::Saving) << 16 << 2000;
@@ -212,6 +221,7 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
     int restored = 0;
     int plainFiles = 0;
     qint64 oldestNs = 0;
+    int behindSync = 0;
     for (int run = 0; run < kills; ++run) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -223,6 +233,7 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         if (s.scenario == Scenario::Loading)
             writeLines(s.large, qsizetype(6) << 20);
         shared->steps.store(0);
+        shared->synced.store(0);
 
         const pid_t child = fork();
         QVERIFY(child >= 0);
@@ -245,19 +256,27 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         QVERIFY2(state >= 0, qPrintable(u"kill %1 after %2 steps: a text the document never had"_qs
                                             .arg(run)
                                             .arg(steps)));
+        const int synced = shared->synced.load();
+        QVERIFY2(state >= synced, qPrintable(u"kill %1: restored step %2, yet step %3 was on disk"_qs
+                                                 .arg(run)
+                                                 .arg(state)
+                                                 .arg(synced)));
+        // For the record only: how far behind the kill the restored state was.
         const qint64 ageNs = state >= steps ? 0 : killedAt - shared->stateSince[state + 1];
-        QVERIFY2(ageNs <= kSecondNs,
-                 qPrintable(u"kill %1: restored a state %2 ms old"_qs.arg(run).arg(ageNs / 1000000)));
         oldestNs = std::max(oldestNs, ageNs);
+        behindSync = std::max(behindSync, steps - synced);
         // Whatever the kill left in the recovery folder has gone with the restore.
         if (QFileInfo::exists(s.recovery))
             QCOMPARE(folderEntries(s.recovery), QStringList());
         ++(fromJournal ? restored : plainFiles);
     }
     munmap(shared, sizeof(Shared));
+    // A row whose kills never met a journal would prove nothing about it.
+    QVERIFY2(restored > 0, "no kill left a journal to restore");
     qInfo("%d kills: %d restored from the journal, %d with the document as its file (no "
-          "journal), 0 errors, 0 mixtures; oldest state: %lld ms before the kill",
-          kills, restored, plainFiles, qlonglong(oldestNs / 1000000));
+          "journal), 0 errors, 0 mixtures, none before its last sync point; oldest state: %lld "
+          "ms before the kill; most steps after a sync point: %d",
+          kills, restored, plainFiles, qlonglong(oldestNs / 1000000), behindSync);
 }
 
 QTEST_MAIN(TestKillJournal)

@@ -86,7 +86,7 @@ void TestJournalFaults::failingJournalIsReportedOnceAndCatchesUp()
         std::vector<LeftJournal> left = takeLeftJournals(recovery);
         QCOMPARE(left.size(), size_t(1));
         RichEdit restored;
-        restoreJournal(restored, left[0].contents);
+        restoreJournal(restored, left[0].contents, left[0].lock->basePath());
         QCOMPARE(restored.text().size(), text.size());
         QCOMPARE(restored.text(), text);
     }

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void writesAsTheSystemAllows();
     void leftoverGoesAtNextWrite_data();
     void leftoverGoesAtNextWrite();
+    void onlyKilledWritersLeftoversAreFound_data();
+    void onlyKilledWritersLeftoversAreFound();
 
 private:
     QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
@@ -278,6 +280,49 @@ void TestAtomicWrite::leftoverGoesAtNextWrite()
     QCOMPARE(folderEntries(m_dir.path()), entries);
     QCOMPARE(temporaryNameFor(file), file + u".korvan-tmp"_qs);
     QCOMPARE(safetyCopyNameFor(file), file + u".korvan-copy"_qs);
+}
+
+void TestAtomicWrite::onlyKilledWritersLeftoversAreFound_data()
+{
+    // A process that has ended: its pid names no writer.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const QString dead = QString::number(child);
+    const QString running = QString::number(getppid());
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<QString>("found"); // "temporary", "copy" or nothing
+    QTest::addColumn<bool>("staysAfterWrite");
+    QTest::newRow("temporary of an earlier version") << u".korvan-tmp"_qs << u"temporary"_qs << false;
+    QTest::newRow("temporary of a killed writer")
+        << u".korvan-tmp."_qs + dead + u"-00ff"_qs << u"temporary"_qs << false;
+    QTest::newRow("temporary of a running writer")
+        << u".korvan-tmp."_qs + running + u"-00ff"_qs << QString() << true;
+    QTest::newRow("safety copy") << u".korvan-copy"_qs << u"copy"_qs << false;
+}
+
+// A write never takes or removes another running writer's temporary, and what killed writes
+// left is found, for the user to be told.
+void TestAtomicWrite::onlyKilledWritersLeftoversAreFound()
+{
+    QFETCH(QString, leftover);
+    QFETCH(QString, found);
+    QFETCH(bool, staysAfterWrite);
+    const QString file = path(u"doc.txt"_qs);
+    writeFileBytes(file, "old content");
+    writeFileBytes(file + leftover, "left by another writer");
+    const WriteLeftovers left = writeLeftoversOf(file);
+    QCOMPARE(left.temporaries, found == u"temporary" ? QStringList(file + leftover) : QStringList());
+    QCOMPARE(left.copies, found == u"copy" ? QStringList(file + leftover) : QStringList());
+
+    QVERIFY(writeFileAtomically(file, "new content"));
+    QCOMPARE(readFileBytes(file), QByteArray("new content"));
+    QCOMPARE(QFileInfo::exists(file + leftover), staysAfterWrite);
+    if (staysAfterWrite)
+        QCOMPARE(readFileBytes(file + leftover), QByteArray("left by another writer"));
+    QVERIFY(writeLeftoversOf(file).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAtomicWrite)

@@ -94,7 +94,7 @@ Leftovers leftoversBeside(const QString& path, const QByteArrayList& versions,
         const QString full = file.absoluteDir().filePath(name);
         if (expected.contains(name)) {
             continue;
-        } else if (full == temporaryNameFor(file.absoluteFilePath())) {
+        } else if (full.startsWith(temporaryNameFor(file.absoluteFilePath()))) {
             ++left.temporaries;
         } else if (full == safetyCopyNameFor(file.absoluteFilePath())) {
             if (versions.contains(readFileBytes(full)))
