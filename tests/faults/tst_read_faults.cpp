@@ -132,9 +132,8 @@ void TestReadFaults::failedOpenKeepsTheDocument()
     QVERIFY2(hits > 0, "no fault was injected");
     QCOMPARE(f.dialogs().errors(), QStringList{message.arg(path)});
     QCOMPARE(loaded.size(), 0);
-    // The first read is the look at the file's encoding, made before any load starts.
-    const bool beforeLoad = QByteArray(QTest::currentDataTag()).startsWith("EIO on the first read");
-    QCOMPARE(failed.size(), steps && !beforeLoad ? 1 : 0);
+    // A load in steps reads the file on its worker, the look at its encoding included.
+    QCOMPARE(failed.size(), steps ? 1 : 0);
     QCOMPARE(f.text().text(), text);
     QCOMPARE(form.Core.FileName, old);
     QCOMPARE(form.windowTitle(), u"Korvan - old.txt"_qs);
