@@ -1,5 +1,6 @@
 #include "core/Cp932Audit.h"
 
+#include "core/ListingText.h"
 #include "platform/Cp932.h"
 
 std::vector<AuditProblem> auditCp932(QStringView text)
@@ -66,17 +67,6 @@ void appendHex(QString& out, char32_t code, int digits)
         shift += 4;
     for (; shift >= 0; shift -= 4)
         out += QChar(kDigits[(code >> shift) & 0xF]);
-}
-
-void appendNumber(QString& out, qsizetype n)
-{
-    char16_t digits[24];
-    int at = 24;
-    do {
-        digits[--at] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    out.append(reinterpret_cast<const QChar*>(digits + at), 24 - at);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/KanaFold.h"
 #include "core/LineLocator.h"
+#include "core/ListingText.h"
 #include "platform/Migemo.h"
 
 #include <QStringMatcher>
@@ -120,21 +121,6 @@ std::vector<TextMatch> FoldedFind::matches(QStringView text) const
         add(at, at + m_needle.size());
     return found;
 }
-
-namespace {
-
-void appendNumber(QString& out, qsizetype n)
-{
-    char16_t digits[24];
-    int at = 24;
-    do {
-        digits[--at] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    out.append(reinterpret_cast<const QChar*>(digits + at), 24 - at);
-}
-
-} // namespace
 
 QString findListing(QStringView text, const std::vector<TextMatch>& matches)
 {

@@ -1,6 +1,7 @@
 #include "WaylandSession.h"
 
 #include "DesktopConfig.h"
+#include "ServiceGroups.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -63,18 +64,7 @@ WaylandSession::~WaylandSession()
         ::kill(pid_t(-m_program.processId()), SIGKILL);
         m_program.waitForFinished(5000);
     }
-    // Newest first: the input method before its bus, everything before the compositor.
-    for (auto it = m_services.rbegin(); it != m_services.rend(); ++it) {
-        QProcess& p = **it;
-        const qint64 group = p.processId();
-        if (group > 0)
-            ::kill(pid_t(-group), SIGTERM);
-        if (!p.waitForFinished(3000) && group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-        p.waitForFinished(3000);
-        if (group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-    }
+    stopServiceGroups(m_services);
 }
 
 QString WaylandSession::missingPackages()

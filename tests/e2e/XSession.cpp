@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "ServiceGroups.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -22,19 +24,7 @@ XSession::~XSession()
         m_program.kill();
         m_program.waitForFinished(5000);
     }
-    // Newest first: an input method goes before the bus it talks on.
-    for (auto it = m_services.rbegin(); it != m_services.rend(); ++it) {
-        QProcess& p = **it;
-        const qint64 group = p.processId();
-        if (group > 0)
-            ::kill(pid_t(-group), SIGTERM);
-        if (!p.waitForFinished(3000) && group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-        p.waitForFinished(3000);
-        // Helpers it spawned (an engine, a helper of the input method) share its group.
-        if (group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-    }
+    stopServiceGroups(m_services);
     if (m_server.state() != QProcess::NotRunning) {
         m_server.kill();
         m_server.waitForFinished(5000);
