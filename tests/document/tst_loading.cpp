@@ -579,7 +579,9 @@ private Q_SLOTS:
         m_f.reset();
         // The worker is told to stop, not waited out; generous, for loaded machines.
         QVERIFY2(closing.elapsed() < 10000, qPrintable(QString::number(closing.elapsed())));
-        QCOMPARE(workerThreads(), threadsBefore);
+        // A finished thread may still be on its way out of the kernel's task list (slowly under
+        // the sanitizers); one that was left running never leaves it.
+        QTRY_COMPARE_WITH_TIMEOUT(workerThreads(), threadsBefore, 10000);
         QCOMPARE(descriptorsOn(path), QStringList());
     }
 };
