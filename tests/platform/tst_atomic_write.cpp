@@ -46,9 +46,9 @@ QByteArray local(const QString& path)
     return QFile::encodeName(path);
 }
 
-// An access ACL in the kernel's own xattr form: owner and others read, the group as given, and
-// one named user with rw.
-QByteArray aclGivingWriteTo(uid_t user, uint16_t groupPerm)
+// An access ACL in the kernel's own xattr form: owner and group as given, others read, and one
+// named user with rw.
+QByteArray aclGivingWriteTo(uid_t user, uint16_t groupPerm, uint16_t ownerPerm = 4)
 {
     struct Entry
     {
@@ -56,7 +56,7 @@ QByteArray aclGivingWriteTo(uid_t user, uint16_t groupPerm)
         uint32_t id;
     };
     const Entry entries[] = {
-        {0x01, 4, uint32_t(-1)}, {0x02, 6, user},        {0x04, groupPerm, uint32_t(-1)},
+        {0x01, ownerPerm, uint32_t(-1)}, {0x02, 6, user},        {0x04, groupPerm, uint32_t(-1)},
         {0x10, 6, uint32_t(-1)}, {0x20, 4, uint32_t(-1)},
     };
     QByteArray acl;
@@ -177,10 +177,11 @@ void TestAtomicWrite::keepsWhatTheFileIs()
         if (!setAttribute(file, "user.korvan.tag", "kept"))
             SKIP_WITHOUT("no user attributes on this file system");
     } else if (setup == u"acl") {
-        if (!setAttribute(file, "system.posix_acl_access", aclGivingWriteTo(kNobody, 4)))
+        // The owner may write: run as a plain user, the ACL must not be what refuses the write.
+        if (!setAttribute(file, "system.posix_acl_access", aclGivingWriteTo(kNobody, 4, 6)))
             SKIP_WITHOUT("no ACLs on this file system");
     } else if (setup == u"default acl") {
-        if (!setAttribute(m_dir.path(), "system.posix_acl_default", aclGivingWriteTo(kNobody, 5)))
+        if (!setAttribute(m_dir.path(), "system.posix_acl_default", aclGivingWriteTo(kNobody, 5, 6)))
             SKIP_WITHOUT("no ACLs on this file system");
     } else if (setup == u"owner") {
         QVERIFY(::chown(local(file).constData(), kNobody, kNobody) == 0);
