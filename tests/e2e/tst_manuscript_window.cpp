@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,22 +59,39 @@ private Q_SLOTS:
                  "PageDown did not turn to the second sheet");
     }
 
-    // ツール → 原稿用紙, PageDown, 印刷, and in the print dialog the queue that is not the
-    // default: the job reaches that queue with as many pages as the window has sheets.
+    // ツール → 原稿用紙, PageDown, 印刷, and in the print dialog the queue "korvan" (picked by
+    // typing its name, or there already as the default): the job reaches that queue with as
+    // many pages as the window has sheets, on the paper the window chose for that printer.
+    void printsFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("korvanIsDefault");
+        QTest::addColumn<int>("korvanPaper");
+        QTest::addColumn<int>("paper");
+        QTest::newRow("picked in the dialog") << false << int(CupsServer::Paper::A4A5)
+                                              << int(QPageSize::A4);
+        QTest::newRow("default printer with B4") << true << int(CupsServer::Paper::A4A5B4)
+                                                 << int(QPageSize::JisB4);
+    }
+
     void printsFromTheMenu()
     {
+        QFETCH(bool, korvanIsDefault);
+        QFETCH(int, korvanPaper);
+        QFETCH(int, paper);
         const QString missing = CupsServer::missing();
         if (!missing.isEmpty())
             SKIP_WITHOUT(qPrintable(missing));
         QTemporaryDir outputs;
         QVERIFY(outputs.isValid());
         const QString chosen = outputs.filePath(QStringLiteral("korvan.pdf"));
-        const QString other = outputs.filePath(QStringLiteral("default.pdf"));
+        const QString other = outputs.filePath(QStringLiteral("other.pdf"));
         CupsServer cups;
         QVERIFY2(cups.start(), qPrintable(cups.error()));
-        QVERIFY2(cups.addFileQueue(QStringLiteral("default"), other), qPrintable(cups.error()));
-        QVERIFY2(cups.addFileQueue(QStringLiteral("korvan"), chosen), qPrintable(cups.error()));
-        cups.setDefault(QStringLiteral("default"));
+        QVERIFY2(cups.addFileQueue(QStringLiteral("other"), other), qPrintable(cups.error()));
+        QVERIFY2(cups.addFileQueue(QStringLiteral("korvan"), chosen,
+                                   CupsServer::Paper(korvanPaper)),
+                 qPrintable(cups.error()));
+        cups.setDefault(korvanIsDefault ? QStringLiteral("korvan") : QStringLiteral("other"));
 
         QVERIFY2(m_session->startProgram({writeSheets()}), "the program's window did not appear");
         m_session->click(kFileMenuX, kMenuY);
@@ -98,14 +116,22 @@ private Q_SLOTS:
         QVERIFY2(!m_session->waitForWindow(kPrintDialog, 20000).isEmpty(),
                  "印刷 did not open the print dialog");
         // The printer list has the focus; typing a name picks that printer, as in any list.
-        m_session->type(QStringLiteral("korvan"));
+        if (!korvanIsDefault)
+            m_session->type(QStringLiteral("korvan"));
         m_session->key(QStringLiteral("Return"));
-        QVERIFY2(waitForFile(chosen, 90000), qPrintable(QStringLiteral("no job reached the queue\n") +
-                                                        cups.log()));
+        QVERIFY2(waitForFile(chosen, 90000),
+                 qPrintable(QStringLiteral("no job reached the queue\n") + cups.log()));
         QVERIFY2(cups.waitUntilIdle(90000), qPrintable(cups.log()));
         QCOMPARE(cups.allJobs().size(), jobsBefore.size() + 1);
-        QCOMPARE(pdfPageCount(chosen), sheets);
-        QVERIFY2(!QFile::exists(other), "the job went to the default printer too");
+        QVERIFY2(!QFile::exists(other), "a job went to the other printer");
+        // The queue writes the paper as it goes through the printer: upright, sheets turned.
+        const QSizeF upright = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+        const QList<QSizeF> pages = pdfPageSizes(chosen);
+        QCOMPARE(pages.size(), sheets);
+        for (const QSizeF& page : pages)
+            QVERIFY2(qAbs(page.width() - upright.width()) < 1 &&
+                         qAbs(page.height() - upright.height()) < 1,
+                     qPrintable(QStringLiteral("a page of %1 x %2 pt").arg(page.width()).arg(page.height())));
     }
 
 private:
