@@ -6,8 +6,10 @@
 #include <QList>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +184,8 @@ bool CupsServer::start()
     }
     qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
     m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
+    // A test program that dies without its destructors takes the scheduler with it.
+    m_scheduler.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_scheduler.start(program(QStringLiteral("cupsd")),
                       {QStringLiteral("-f"), QStringLiteral("-c"),
                        path(QStringLiteral("conf/cupsd.conf")), QStringLiteral("-s"),

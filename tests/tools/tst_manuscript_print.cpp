@@ -196,6 +196,10 @@ private:
     // The PDF has count pages, each of that size within a point.
     static bool comparePages(const QString& path, const QSizeF& paper, int count)
     {
+        if (!QFile::exists(path)) {
+            qWarning("%s was not written", qPrintable(path));
+            return false;
+        }
         const QList<QSizeF> sizes = pdfPageSizes(path);
         bool same = sizes.size() == count;
         for (const QSizeF& size : sizes)
