@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <algorithm>
 
 Dialogs::Answer QtDialogs::confirm(const QString& text, Buttons buttons)
 {
@@ -162,8 +164,13 @@ public:
 
     void accepted()
     {
-        if (!m_shown && m_printer.outputFormat() == QPrinter::NativeFormat &&
-            m_printer.printerName() == m_name)
+        if (m_shown || m_printer.outputFormat() != QPrinter::NativeFormat ||
+            m_printer.printerName() != m_name)
+            return;
+        // Paper the printer lacks gives way to its default, as Qt chose.
+        const QList<QPageSize> offered = QPrinterInfo(m_printer).supportedPageSizes();
+        if (std::any_of(offered.begin(), offered.end(),
+                        [this](const QPageSize& size) { return size.isEquivalentTo(m_held); }))
             m_printer.setPageSize(m_held);
     }
 

@@ -345,15 +345,19 @@ void TestPrintSystem::realPrinterSetup()
 void TestPrintSystem::realDialogsKeepThePaper_data()
 {
     QTest::addColumn<bool>("setup");
+    QTest::addColumn<int>("held");
     QTest::addColumn<bool>("openProperties");
     QTest::addColumn<QString>("choose"); // in the properties; empty: left as shown
     QTest::addColumn<int>("paper");
-    QTest::newRow("印刷") << false << false << QString() << int(QPageSize::A5);
-    QTest::newRow("プリンタの設定") << true << false << QString() << int(QPageSize::A5);
-    QTest::newRow("印刷, properties looked at") << false << true << QString() << int(QPageSize::A5);
-    QTest::newRow("印刷, A4 chosen") << false << true << QStringLiteral("A4") << int(QPageSize::A4);
-    QTest::newRow("プリンタの設定, A4 chosen") << true << true << QStringLiteral("A4")
-                                             << int(QPageSize::A4);
+    const int a4 = QPageSize::A4, a5 = QPageSize::A5;
+    QTest::newRow("印刷") << false << a5 << false << QString() << a5;
+    QTest::newRow("プリンタの設定") << true << a5 << false << QString() << a5;
+    QTest::newRow("印刷, properties looked at") << false << a5 << true << QString() << a5;
+    QTest::newRow("印刷, A4 chosen") << false << a5 << true << QStringLiteral("A4") << a4;
+    QTest::newRow("プリンタの設定, A4 chosen") << true << a5 << true << QStringLiteral("A4") << a4;
+    // B5 is not among the queue's paper.
+    QTest::newRow("印刷, paper the printer lacks") << false << int(QPageSize::B5) << false
+                                                   << QString() << a4;
 }
 
 // Qt's dialog would set the printer's default paper (A4 here) on OK; the paper the printer
@@ -361,12 +365,13 @@ void TestPrintSystem::realDialogsKeepThePaper_data()
 void TestPrintSystem::realDialogsKeepThePaper()
 {
     QFETCH(bool, setup);
+    QFETCH(int, held);
     QFETCH(bool, openProperties);
     QFETCH(QString, choose);
     QFETCH(int, paper);
     QtDialogs dialogs;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageSize(QPageSize(QPageSize::PageSizeId(held)));
     printer.setPageOrientation(QPageLayout::Landscape);
     QString shown;
     whenDialogOpens(
