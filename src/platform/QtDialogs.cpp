@@ -176,8 +176,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !m_shown && watched != &m_dialog &&
-            within(watched)) {
+        if (event->type() == QEvent::Show && !m_shown && watched != &m_dialog && within(watched)) {
             if (auto* sizes = watched->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
                 m_shown = true;
                 choose(*sizes);

@@ -67,10 +67,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("korvanIsDefault");
         QTest::addColumn<int>("korvanPaper");
         QTest::addColumn<int>("paper");
-        QTest::newRow("picked in the dialog") << false << int(CupsServer::Paper::A4A5)
-                                              << int(QPageSize::A4);
-        QTest::newRow("default printer with B4") << true << int(CupsServer::Paper::A4A5B4)
-                                                 << int(QPageSize::JisB4);
+        QTest::newRow("picked in the dialog")
+            << false << int(CupsServer::Paper::A4A5) << int(QPageSize::A4);
+        QTest::newRow("default printer with B4")
+            << true << int(CupsServer::Paper::A4A5B4) << int(QPageSize::JisB4);
     }
 
     void printsFromTheMenu()
@@ -88,9 +88,9 @@ private Q_SLOTS:
         CupsServer cups;
         QVERIFY2(cups.start(), qPrintable(cups.error()));
         QVERIFY2(cups.addFileQueue(QStringLiteral("other"), other), qPrintable(cups.error()));
-        QVERIFY2(cups.addFileQueue(QStringLiteral("korvan"), chosen,
-                                   CupsServer::Paper(korvanPaper)),
-                 qPrintable(cups.error()));
+        QVERIFY2(
+            cups.addFileQueue(QStringLiteral("korvan"), chosen, CupsServer::Paper(korvanPaper)),
+            qPrintable(cups.error()));
         cups.setDefault(korvanIsDefault ? QStringLiteral("korvan") : QStringLiteral("other"));
 
         QVERIFY2(m_session->startProgram({writeSheets()}), "the program's window did not appear");
@@ -103,12 +103,13 @@ private Q_SLOTS:
         m_session->key(QStringLiteral("Next"));
         QVERIFY2(!m_session->waitForWindow(QStringLiteral("^原稿用紙 2 / 3$"), 20000).isEmpty(),
                  "PageDown did not turn to the second sheet");
-        const int sheets = QRegularExpression(kCaption)
-                               .match(m_session->x(QStringLiteral("xdotool"),
-                                                   {QStringLiteral("getwindowname"), window})
-                                          .trimmed())
-                               .captured(2)
-                               .toInt();
+        const int sheets =
+            QRegularExpression(kCaption)
+                .match(m_session
+                           ->x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window})
+                           .trimmed())
+                .captured(2)
+                .toInt();
         QCOMPARE(sheets, 3);
 
         const QStringList jobsBefore = cups.allJobs();
@@ -128,10 +129,12 @@ private Q_SLOTS:
         const QSizeF upright = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
         const QList<QSizeF> pages = pdfPageSizes(chosen);
         QCOMPARE(pages.size(), sheets);
-        for (const QSizeF& page : pages)
+        for (const QSizeF& page : pages) {
+            const QString size = QStringLiteral("a page of %1 x %2 pt");
             QVERIFY2(qAbs(page.width() - upright.width()) < 1 &&
                          qAbs(page.height() - upright.height()) < 1,
-                     qPrintable(QStringLiteral("a page of %1 x %2 pt").arg(page.width()).arg(page.height())));
+                     qPrintable(size.arg(page.width()).arg(page.height())));
+        }
     }
 
 private:
@@ -147,7 +150,8 @@ private:
         return path;
     }
 
-    // The queue writes its file once the job is through; a size of 0 is one still being written.
+    // The queue's file appears once the print system has the job; the caller then waits for the
+    // job to finish.
     static bool waitForFile(const QString& path, int timeoutMs)
     {
         for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired(); QTest::qWait(100))

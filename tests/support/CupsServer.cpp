@@ -234,11 +234,11 @@ std::optional<QString> CupsServer::client(const QString& name, const QStringList
 bool CupsServer::addFileQueue(const QString& name, const QString& output, Paper paper)
 {
     m_error.clear();
-    client(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                       QStringLiteral("-v"), QStringLiteral("file://") + output,
-                                       QStringLiteral("-P"),
-                                       path(paper == Paper::A4A5B4 ? QStringLiteral("queue-b4.ppd")
-                                                                   : QStringLiteral("queue.ppd"))});
+    client(QStringLiteral("lpadmin"),
+           {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+            QStringLiteral("file://") + output, QStringLiteral("-P"),
+            path(paper == Paper::A4A5B4 ? QStringLiteral("queue-b4.ppd")
+                                        : QStringLiteral("queue.ppd"))});
     // lpadmin warns on every PPD that drivers are deprecated; only a missing queue counts.
     return client(QStringLiteral("lpstat"), {QStringLiteral("-p"), name})
         .value_or(QString())

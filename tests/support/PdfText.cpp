@@ -43,17 +43,18 @@ int pdfPageCount(const QString& path)
 
 QList<QSizeF> pdfPageSizes(const QString& path)
 {
-    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                             QStringLiteral("-l"),
-                                                             QString::number(INT_MAX), path});
-    static const QRegularExpression size(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))"));
+    const QString info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QString::number(INT_MAX), path});
+    static const QRegularExpression size(
+        QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))"));
     static const QRegularExpression rotation(QStringLiteral(R"(Page\s+\d+ rot:\s+(\d+))"));
     QList<QSizeF> sizes;
     for (const QString& line : info.split(u'\n')) {
         if (const auto m = size.match(line); m.hasMatch())
             sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-        else if (const auto r = rotation.match(line); r.hasMatch() && !sizes.isEmpty() &&
-                                                      r.captured(1).toInt() % 180 == 90)
+        else if (const auto r = rotation.match(line);
+                 r.hasMatch() && !sizes.isEmpty() && r.captured(1).toInt() % 180 == 90)
             sizes.last().transpose();
     }
     return sizes;

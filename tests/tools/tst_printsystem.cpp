@@ -356,8 +356,8 @@ void TestPrintSystem::realDialogsKeepThePaper_data()
     QTest::newRow("印刷, A4 chosen") << false << a5 << true << QStringLiteral("A4") << a4;
     QTest::newRow("プリンタの設定, A4 chosen") << true << a5 << true << QStringLiteral("A4") << a4;
     // B5 is not among the queue's paper.
-    QTest::newRow("印刷, paper the printer lacks") << false << int(QPageSize::B5) << false
-                                                   << QString() << a4;
+    QTest::newRow("印刷, paper the printer lacks")
+        << false << int(QPageSize::B5) << false << QString() << a4;
 }
 
 // Qt's dialog would set the printer's default paper (A4 here) on OK; the paper the printer
@@ -378,13 +378,15 @@ void TestPrintSystem::realDialogsKeepThePaper()
         [&](QPrintDialog& dialog) {
             if (!openProperties)
                 return;
-            auto* poll = new QTimer;
+            // Gone with the print dialog if the properties never came.
+            auto* poll = new QTimer(&dialog);
             poll->setInterval(10);
             QObject::connect(poll, &QTimer::timeout, [&, poll] {
                 QWidget* properties = QApplication::activeModalWidget();
-                auto* sizes = properties && properties != &dialog
-                                  ? properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
-                                  : nullptr;
+                auto* sizes =
+                    properties && properties != &dialog
+                        ? properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
+                        : nullptr;
                 if (!sizes || !properties->isVisible())
                     return;
                 poll->stop();
