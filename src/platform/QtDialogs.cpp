@@ -2,15 +2,21 @@
 
 #include "platform/CopyableMessageBox.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPageSize>
 #include <QPixmap>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <algorithm>
 
 Dialogs::Answer QtDialogs::confirm(const QString& text, Buttons buttons)
 {
@@ -139,9 +145,81 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& initial)
     return color;
 }
 
+namespace {
+// Qt's print dialog sets the printer's default paper on OK, whatever paper the printer object
+// held, unless its printer properties were opened and the paper chosen there. The held paper
+// (the last choice, or the program's own default) is what the properties open on, and what
+// stays when they were never opened. Another printer chosen in the dialog starts afresh.
+class KeepPaper : public QObject
+{
+public:
+    KeepPaper(QPrintDialog& dialog, QPrinter& printer)
+        : m_dialog(dialog), m_printer(printer), m_name(printer.printerName()),
+          m_held(printer.pageLayout().pageSize())
+    {
+        // The properties are a dialog of their own, made when first needed.
+        qApp->installEventFilter(this);
+    }
+    ~KeepPaper() override { qApp->removeEventFilter(this); }
+
+    void accepted()
+    {
+        if (m_shown || m_printer.outputFormat() != QPrinter::NativeFormat ||
+            m_printer.printerName() != m_name)
+            return;
+        // Paper the printer lacks gives way to its default, as Qt chose.
+        const QList<QPageSize> offered = QPrinterInfo(m_printer).supportedPageSizes();
+        if (std::any_of(offered.begin(), offered.end(),
+                        [this](const QPageSize& size) { return size.isEquivalentTo(m_held); }))
+            m_printer.setPageSize(m_held);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_shown && watched != &m_dialog && within(watched)) {
+            if (auto* sizes = watched->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+                m_shown = true;
+                choose(*sizes);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool within(const QObject* object) const
+    {
+        for (; object; object = object->parent())
+            if (object == &m_dialog)
+                return true;
+        return false;
+    }
+
+    void choose(QComboBox& sizes) const
+    {
+        if (m_printer.printerName() != m_name)
+            return;
+        for (int i = 0; i < sizes.count(); ++i) {
+            const QVariant size = sizes.itemData(i);
+            if (size.metaType() == QMetaType::fromType<QPageSize>() &&
+                size.value<QPageSize>().isEquivalentTo(m_held)) {
+                sizes.setCurrentIndex(i);
+                return;
+            }
+        }
+    }
+
+    QPrintDialog& m_dialog;
+    QPrinter& m_printer;
+    QString m_name;
+    QPageSize m_held;
+    bool m_shown = false;
+};
+} // namespace
+
 bool QtDialogs::printDialog(QPrinter& printer, PrintRequest& request)
 {
     QPrintDialog dialog(&printer, parentWidget());
+    KeepPaper paper(dialog, printer);
     // Copies, collation and the printer's own settings are always there, as on every desktop.
     QAbstractPrintDialog::PrintDialogOptions options =
         QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
@@ -153,6 +231,7 @@ bool QtDialogs::printDialog(QPrinter& printer, PrintRequest& request)
     dialog.setFromTo(request.fromPage, request.toPage);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    paper.accepted();
     if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
         request.fromPage = dialog.fromPage();
         request.toPage = dialog.toPage();
@@ -182,6 +261,7 @@ private:
 bool QtDialogs::printerSetup(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parentWidget());
+    KeepPaper paper(dialog, printer);
     dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
     dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
@@ -192,5 +272,8 @@ bool QtDialogs::printerSetup(QPrinter& printer)
     // and shows it again each time the dialog is shown.
     HideOnShow hideRange(dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange")));
     dialog.installEventFilter(&hideRange);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    paper.accepted();
+    return true;
 }

@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Long enough that typing does not re-read the text at every key, short enough to follow.
@@ -131,14 +133,19 @@ void TManuscriptForm::setPage(int page)
     setWindowTitle(QStringLiteral("原稿用紙 %1 / %2").arg(m_page + 1).arg(pageCount()));
 }
 
-// Manuscript paper is landscape A4 until the print dialog chooses otherwise.
+// Manuscript paper is landscape: JIS B4, the size the sheets are made in, where the printer
+// the dialog opens on has it, otherwise A4. What the dialog then chooses stays for this window.
 void TManuscriptForm::preparePaper()
 {
     if (m_paperChosen)
         return;
     m_paperChosen = true;
     QPrinter& printer = m_printer.settings();
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QList<QPageSize> offered = QPrinterInfo(printer).supportedPageSizes();
+    const bool b4 = std::any_of(offered.begin(), offered.end(), [](const QPageSize& size) {
+        return size.id() == QPageSize::JisB4;
+    });
+    printer.setPageSize(QPageSize(b4 ? QPageSize::JisB4 : QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     PageView->setPaper(printer.pageLayout());
 }

@@ -3,10 +3,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +26,12 @@ QString program(const QString& name)
 }
 
 // A PDF printer: the print system's own PDF filter applies page ranges, copies and collation
-// (manual copies), and its output goes to the queue's file unchanged.
-const char* const Ppd = R"ppd(*PPD-Adobe: "4.3"
+// (manual copies), and its output goes to the queue's file unchanged. Its paper: A4 and A5,
+// and on request JIS B4 ("B4" in a PPD; ISO B4 would be "ISOB4").
+QByteArray ppd(CupsServer::Paper paper)
+{
+    const bool b4 = paper == CupsServer::Paper::A4A5B4;
+    QByteArray text = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
 *LanguageVersion: English
@@ -45,25 +52,31 @@ const char* const Ppd = R"ppd(*PPD-Adobe: "4.3"
 *TTRasterizer: Type42
 *cupsManualCopies: True
 *cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
-*OpenUI *PageSize/Media Size: PickOne
-*OrderDependency: 10 AnySetup *PageSize
-*DefaultPageSize: A4
-*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
-*PageSize A5/A5: "<</PageSize[420 595]/ImagingBBox null>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion/Media Size: PickOne
-*OrderDependency: 10 AnySetup *PageRegion
-*DefaultPageRegion: A4
-*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
-*PageRegion A5/A5: "<</PageSize[420 595]/ImagingBBox null>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: A4
-*ImageableArea A4/A4: "18 36 577 806"
-*ImageableArea A5/A5: "18 36 402 559"
-*DefaultPaperDimension: A4
-*PaperDimension A4/A4: "595 842"
-*PaperDimension A5/A5: "420 595"
-*OpenUI *Duplex/2-Sided Printing: PickOne
+)ppd";
+    struct Size
+    {
+        const char* name;
+        const char* points;
+        const char* area;
+    };
+    QList<Size> sizes{{"A4", "595 842", "18 36 577 806"}, {"A5", "420 595", "18 36 402 559"}};
+    if (b4)
+        sizes.append({"B4", "729 1032", "18 36 711 996"});
+    for (const char* option : {"PageSize", "PageRegion"}) {
+        text += QByteArray("*OpenUI *") + option + "/Media Size: PickOne\n" +
+                "*OrderDependency: 10 AnySetup *" + option + "\n*Default" + option + ": A4\n";
+        for (const Size& s : sizes)
+            text += QByteArray("*") + option + ' ' + s.name + '/' + s.name + ": \"<</PageSize[" +
+                    s.points + "]/ImagingBBox null>>setpagedevice\"\n";
+        text += QByteArray("*CloseUI: *") + option + '\n';
+    }
+    text += "*DefaultImageableArea: A4\n";
+    for (const Size& s : sizes)
+        text += QByteArray("*ImageableArea ") + s.name + '/' + s.name + ": \"" + s.area + "\"\n";
+    text += "*DefaultPaperDimension: A4\n";
+    for (const Size& s : sizes)
+        text += QByteArray("*PaperDimension ") + s.name + '/' + s.name + ": \"" + s.points + "\"\n";
+    text += R"ppd(*OpenUI *Duplex/2-Sided Printing: PickOne
 *OrderDependency: 10 AnySetup *Duplex
 *DefaultDuplex: None
 *Duplex None/Off: "<</Duplex false>>setpagedevice"
@@ -71,6 +84,8 @@ const char* const Ppd = R"ppd(*PPD-Adobe: "4.3"
 *Duplex DuplexTumble/Short Edge: "<</Duplex true/Tumble true>>setpagedevice"
 *CloseUI: *Duplex
 )ppd";
+    return text;
+}
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -157,7 +172,8 @@ bool CupsServer::writeConfiguration()
               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     return writeFile(path(QStringLiteral("conf/cups-files.conf")), files) &&
            writeFile(path(QStringLiteral("conf/cupsd.conf")), daemon) &&
-           writeFile(path(QStringLiteral("queue.ppd")), Ppd);
+           writeFile(path(QStringLiteral("queue.ppd")), ppd(Paper::A4A5)) &&
+           writeFile(path(QStringLiteral("queue-b4.ppd")), ppd(Paper::A4A5B4));
 }
 
 bool CupsServer::start()
@@ -168,6 +184,8 @@ bool CupsServer::start()
     }
     qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
     m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
+    // A test program that dies without its destructors takes the scheduler with it.
+    m_scheduler.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_scheduler.start(program(QStringLiteral("cupsd")),
                       {QStringLiteral("-f"), QStringLiteral("-c"),
                        path(QStringLiteral("conf/cupsd.conf")), QStringLiteral("-s"),
@@ -213,12 +231,14 @@ std::optional<QString> CupsServer::client(const QString& name, const QStringList
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-bool CupsServer::addFileQueue(const QString& name, const QString& output)
+bool CupsServer::addFileQueue(const QString& name, const QString& output, Paper paper)
 {
     m_error.clear();
-    client(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                       QStringLiteral("-v"), QStringLiteral("file://") + output,
-                                       QStringLiteral("-P"), path(QStringLiteral("queue.ppd"))});
+    client(QStringLiteral("lpadmin"),
+           {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+            QStringLiteral("file://") + output, QStringLiteral("-P"),
+            path(paper == Paper::A4A5B4 ? QStringLiteral("queue-b4.ppd")
+                                        : QStringLiteral("queue.ppd"))});
     // lpadmin warns on every PPD that drivers are deprecated; only a missing queue counts.
     return client(QStringLiteral("lpstat"), {QStringLiteral("-p"), name})
         .value_or(QString())

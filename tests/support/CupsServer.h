@@ -26,9 +26,12 @@ public:
     QString error() const { return m_error; }
     QString socketPath() const;
 
+    // The paper a queue offers.
+    enum class Paper { A4A5, A4A5B4 };
+
     // Adds an enabled queue that writes each job's final PDF to output (after the print
     // system's own page handling: ranges, copies, collation).
-    bool addFileQueue(const QString& name, const QString& output);
+    bool addFileQueue(const QString& name, const QString& output, Paper paper = Paper::A4A5);
     void setDefault(const QString& name);
     // Makes a queue refuse new jobs, or take them again.
     void acceptJobs(const QString& name, bool accept);

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <climits>
 
 QString runTool(const QString& program, const QStringList& args)
 {
@@ -38,6 +39,25 @@ int pdfPageCount(const QString& path)
     static const QRegularExpression pagesLine(QStringLiteral(R"(Pages:\s+(\d+))"));
     const auto m = pagesLine.match(runTool(QStringLiteral("pdfinfo"), {path}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QList<QSizeF> pdfPageSizes(const QString& path)
+{
+    const QString info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QString::number(INT_MAX), path});
+    static const QRegularExpression size(
+        QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))"));
+    static const QRegularExpression rotation(QStringLiteral(R"(Page\s+\d+ rot:\s+(\d+))"));
+    QList<QSizeF> sizes;
+    for (const QString& line : info.split(u'\n')) {
+        if (const auto m = size.match(line); m.hasMatch())
+            sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+        else if (const auto r = rotation.match(line);
+                 r.hasMatch() && !sizes.isEmpty() && r.captured(1).toInt() % 180 == 90)
+            sizes.last().transpose();
+    }
+    return sizes;
 }
 
 QStringList texts(const PdfPage& page)

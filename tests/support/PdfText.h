@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ QString runTool(const QString& program, const QStringList& args);
 // Every word pdftotext finds, page by page, with its box.
 QList<PdfPage> readPdf(const QString& path);
 int pdfPageCount(const QString& path);
+// Each page's size in points as a viewer shows it (its rotation applied).
+QList<QSizeF> pdfPageSizes(const QString& path);
 QStringList texts(const PdfPage& page);
 // The words of each page.
 QList<QStringList> pageTexts(const QString& path);

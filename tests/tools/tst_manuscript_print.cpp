@@ -8,12 +8,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
 
 const QString Queue = QStringLiteral("korvan");
+// The same printer with JIS B4 paper as well.
+const QString B4Queue = QStringLiteral("korvan-b4");
 
 int sheetsShown(const QString& output)
 {
@@ -48,7 +52,8 @@ private Q_SLOTS:
         QVERIFY(m_temp.isValid() && m_outputs.isValid());
         QVERIFY2(m_cups.start(), qPrintable(m_cups.error()));
         QVERIFY2(m_cups.addFileQueue(Queue, output()), qPrintable(m_cups.error()));
-        m_cups.setDefault(Queue);
+        QVERIFY2(m_cups.addFileQueue(B4Queue, output(B4Queue), CupsServer::Paper::A4A5B4),
+                 qPrintable(m_cups.error()));
         qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     }
 
@@ -56,6 +61,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_cups.waitUntilIdle());
         QFile::remove(output());
+        QFile::remove(output(B4Queue));
+        m_cups.setDefault(Queue);
     }
 
     void printedPagesAreTheSheets()
@@ -106,8 +113,112 @@ private Q_SLOTS:
         QVERIFY(spoolFiles().isEmpty());
     }
 
+    // The first print takes JIS B4 where the printer the dialog opens on has it, A4 otherwise,
+    // landscape both; "PDF に保存" writes the same paper.
+    void paperFollowsThePrinter_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("paper");
+        QTest::newRow("A4 and A5 only") << Queue << int(QPageSize::A4);
+        QTest::newRow("JIS B4 offered") << B4Queue << int(QPageSize::JisB4);
+    }
+
+    void paperFollowsThePrinter()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, paper);
+        m_cups.setDefault(queue);
+        MainFormFixture f;
+        f.text().setText(corpus());
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QVERIFY(form);
+        printAndWait(f, *form);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(form->printerObject().settings().printerName(), queue);
+        QCOMPARE(form->printerObject().settings().pageLayout().orientation(),
+                 QPageLayout::Landscape);
+        // The queue writes the paper as it goes through the printer: upright, sheets turned.
+        const QSizeF upright = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+        QVERIFY(comparePages(output(queue), upright, form->pageCount()));
+
+        const QString pdf = f.folder() + QStringLiteral("sheets.pdf");
+        f.dialogs().answerFile(pdf);
+        form->PdfButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QVERIFY(comparePages(pdf, upright.transposed(), form->pageCount()));
+    }
+
+    // A paper chosen in the dialog wins over the printer's B4 and stays for the next print.
+    void dialogChoiceIsKept()
+    {
+        m_cups.setDefault(B4Queue);
+        MainFormFixture f;
+        f.text().setText(corpus());
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QVERIFY(form);
+        QPageSize::PageSizeId offered = QPageSize::Custom;
+        f.dialogs().answerPrinter([&offered](QPrinter& printer) {
+            offered = printer.pageLayout().pageSize().id();
+            printer.setPageSize(QPageSize(QPageSize::A5));
+        });
+        printAndWait(f, *form, false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(offered, QPageSize::JisB4);
+        const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
+        QVERIFY(comparePages(output(B4Queue), a5, form->pageCount()));
+        QFile::remove(output(B4Queue));
+        printAndWait(f, *form);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(comparePages(output(B4Queue), a5, form->pageCount()));
+    }
+
 private:
-    QString output() const { return m_outputs.filePath(Queue + QStringLiteral(".pdf")); }
+    // Presses 印刷, confirms the dialog (as scripted already, or unchanged) and waits until the
+    // queue has written the job.
+    void printAndWait(MainFormFixture& f, TManuscriptForm& form, bool accept = true)
+    {
+        const qsizetype jobsBefore = m_cups.allJobs().size();
+        if (accept)
+            f.dialogs().answerAccept(true);
+        form.PrintButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.printerObject().printing(), 60000);
+        QVERIFY2(m_cups.waitUntilIdle(), qPrintable(m_cups.log()));
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QCOMPARE(m_cups.allJobs().size(), jobsBefore + 1);
+    }
+
+    // The PDF has count pages, each of that size within a point.
+    static bool comparePages(const QString& path, const QSizeF& paper, int count)
+    {
+        if (!QFile::exists(path)) {
+            qWarning("%s was not written", qPrintable(path));
+            return false;
+        }
+        const QList<QSizeF> sizes = pdfPageSizes(path);
+        bool same = sizes.size() == count;
+        for (const QSizeF& size : sizes)
+            same = same && qAbs(size.width() - paper.width()) < 1 &&
+                   qAbs(size.height() - paper.height()) < 1;
+        if (!same) {
+            QStringList shown;
+            for (const QSizeF& size : sizes)
+                shown << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            qWarning("%s: %s, expected %d pages of %gx%g", qPrintable(path),
+                     qPrintable(shown.join(u' ')), count, paper.width(), paper.height());
+        }
+        return same;
+    }
+
+    QString output(const QString& queue = Queue) const
+    {
+        return m_outputs.filePath(queue + QStringLiteral(".pdf"));
+    }
     QStringList spoolFiles() const
     {
         return QDir(m_temp.path())

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void refusedJobIsReported();
     void realPrintDialog();
     void realPrinterSetup();
+    void realDialogsKeepThePaper_data();
+    void realDialogsKeepThePaper();
 
 private:
     QString output(const QString& queue) const
@@ -338,6 +340,73 @@ void TestPrintSystem::realPrinterSetup()
     QCOMPARE(okText, QStringLiteral("OK"));
     QVERIFY(!range);
     QCOMPARE(printer.printerName(), OtherQueue);
+}
+
+void TestPrintSystem::realDialogsKeepThePaper_data()
+{
+    QTest::addColumn<bool>("setup");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("openProperties");
+    QTest::addColumn<QString>("choose"); // in the properties; empty: left as shown
+    QTest::addColumn<int>("paper");
+    const int a4 = QPageSize::A4, a5 = QPageSize::A5;
+    QTest::newRow("印刷") << false << a5 << false << QString() << a5;
+    QTest::newRow("プリンタの設定") << true << a5 << false << QString() << a5;
+    QTest::newRow("印刷, properties looked at") << false << a5 << true << QString() << a5;
+    QTest::newRow("印刷, A4 chosen") << false << a5 << true << QStringLiteral("A4") << a4;
+    QTest::newRow("プリンタの設定, A4 chosen") << true << a5 << true << QStringLiteral("A4") << a4;
+    // B5 is not among the queue's paper.
+    QTest::newRow("印刷, paper the printer lacks")
+        << false << int(QPageSize::B5) << false << QString() << a4;
+}
+
+// Qt's dialog would set the printer's default paper (A4 here) on OK; the paper the printer
+// object holds is what its properties show, and what stays unless chosen otherwise there.
+void TestPrintSystem::realDialogsKeepThePaper()
+{
+    QFETCH(bool, setup);
+    QFETCH(int, held);
+    QFETCH(bool, openProperties);
+    QFETCH(QString, choose);
+    QFETCH(int, paper);
+    QtDialogs dialogs;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::PageSizeId(held)));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QString shown;
+    whenDialogOpens(
+        [&](QPrintDialog& dialog) {
+            if (!openProperties)
+                return;
+            // Gone with the print dialog if the properties never came.
+            auto* poll = new QTimer(&dialog);
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                QWidget* properties = QApplication::activeModalWidget();
+                auto* sizes =
+                    properties && properties != &dialog
+                        ? properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
+                        : nullptr;
+                if (!sizes || !properties->isVisible())
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                shown = sizes->currentText();
+                if (!choose.isEmpty())
+                    sizes->setCurrentIndex(sizes->findText(choose));
+                static_cast<QDialog*>(properties)->accept();
+            });
+            poll->start();
+            dialog.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+        },
+        true);
+    Dialogs::PrintRequest request;
+    QVERIFY(setup ? dialogs.printerSetup(printer) : dialogs.printDialog(printer, request));
+    if (openProperties)
+        QCOMPARE(shown, QStringLiteral("A5"));
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::PageSizeId(paper));
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(printer.printerName(), Queue);
 }
 
 QTEST_MAIN(TestPrintSystem)
