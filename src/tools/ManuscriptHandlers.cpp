@@ -1,6 +1,5 @@
 #include "app/TMainForm.h"
 
-#include "core/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 #include "platform/RichEdit.h"
 #include "tools/ManuscriptPages.h"
@@ -15,6 +14,6 @@ void TMainForm::openManuscript()
     ManuscriptForm->activateWindow();
     ManuscriptForm->showAtCaret();
     WriterCounts counts;
-    counts.manuscriptPages = ManuscriptForm->pages()->layout().pageCount();
+    counts.manuscriptPages = ManuscriptForm->pages()->index().pageCount();
     CommandEdit->addLine(writerCountLines(counts).last());
 }

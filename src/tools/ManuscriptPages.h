@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/ManuscriptLayout.h"
+#include "core/ManuscriptIndex.h"
 #include "tools/ManuscriptPainter.h"
 #include "tools/PageSource.h"
 
 #include <QHash>
 #include <QString>
 
-// A text as manuscript sheets: read once into its cell model, each sheet laid out when it is
-// first drawn, and only the few drawn last kept. A text with no line still has its one
+// A text as manuscript sheets: read once into its page index, each sheet laid out from its
+// own lines when it is first drawn, and only the few drawn last kept. A text with no line still has its one
 // empty sheet.
 class ManuscriptPages : public PageSource
 {
@@ -25,12 +25,12 @@ public:
     int pageOfSource(qsizetype sourcePosition) const;
     // index in 0..pageCount()-1; null for the empty sheet of an empty text.
     const ManuscriptPage* page(int index);
-    const ManuscriptLayout& layout() const { return m_layout; }
+    const ManuscriptIndex& index() const { return m_index; }
     const QString& title() const { return m_title; }
     ManuscriptPainter& painter() { return m_painter; }
 
 private:
-    ManuscriptLayout m_layout;
+    ManuscriptIndex m_index;
     QString m_title;
     ManuscriptPainter m_painter;
     QHash<int, ManuscriptPage> m_laidOut;
