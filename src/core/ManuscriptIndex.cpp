@@ -113,27 +113,83 @@ void count(QStringView text, qsizetype& characters, qsizetype& withoutBlanks)
 
 } // namespace
 
-ManuscriptIndex::ManuscriptIndex(const QString& source) : m_source(source)
+// Where the pass stands between steps: the walk's column and pending page break, and where
+// the lines that left no text began.
+struct ManuscriptIndex::Reading
 {
-    AozoraLineReader reader;
-    IndexSink sink{&m_pages};
     Walker walker;
+    qsizetype next = 0;    // the next line to read
+    qsizetype dropped = 0; // the end of the last line that left text
+};
+
+ManuscriptIndex::ManuscriptIndex() = default;
+ManuscriptIndex::ManuscriptIndex(ManuscriptIndex&&) noexcept = default;
+ManuscriptIndex& ManuscriptIndex::operator=(ManuscriptIndex&&) noexcept = default;
+ManuscriptIndex::~ManuscriptIndex() = default;
+
+ManuscriptIndex::ManuscriptIndex(const ManuscriptIndex& other)
+    : m_source(other.m_source),
+      m_reading(other.m_reading ? std::make_unique<Reading>(*other.m_reading) : nullptr),
+      m_pages(other.m_pages), m_characters(other.m_characters),
+      m_withoutBlanks(other.m_withoutBlanks)
+{
+}
+
+ManuscriptIndex& ManuscriptIndex::operator=(const ManuscriptIndex& other)
+{
+    if (this != &other)
+        *this = ManuscriptIndex(other);
+    return *this;
+}
+
+ManuscriptIndex ManuscriptIndex::unread(const QString& source)
+{
+    ManuscriptIndex index;
+    index.m_source = source;
+    index.m_reading = std::make_unique<Reading>();
+    return index;
+}
+
+ManuscriptIndex::ManuscriptIndex(const QString& source) : ManuscriptIndex(unread(source))
+{
+    readMore(m_source.size());
+}
+
+bool ManuscriptIndex::readMore(qsizetype units)
+{
+    if (!m_reading)
+        return true;
+    Reading& r = *m_reading;
+    AozoraLineReader reader;
+    IndexSink sink{&m_pages, nullptr, r.dropped};
     const qsizetype n = m_source.size();
-    for (qsizetype i = 0; i < n;) {
-        const Line line = readLine(m_source, i, reader);
-        i = line.end;
+    const qsizetype stop = r.next + std::max<qsizetype>(1, units);
+    while (r.next < n && r.next < stop) {
+        const Line line = readLine(m_source, r.next, reader);
+        r.next = line.end;
         if (line.text.isEmpty()) {
             // A line of notes only: gone with its break, but its page break still counts.
             if (!line.pageBreaks->isEmpty())
-                walker.breakBeforePiece();
+                r.walker.breakBeforePiece();
             continue;
         }
         sink.line = &line;
-        walker.setPiece(line.text, *line.pageBreaks);
-        walker.walk(sink, line.text.size());
+        r.walker.setPiece(line.text, *line.pageBreaks);
+        r.walker.walk(sink, line.text.size());
         count(line.text, m_characters, m_withoutBlanks);
         sink.dropped = line.end;
     }
+    r.dropped = sink.dropped;
+    if (r.next < n)
+        return false;
+    m_reading.reset();
+    return true;
+}
+
+bool ManuscriptIndex::settled(qsizetype sourcePosition) const
+{
+    // A page found later begins at or after the end of the last line that left text.
+    return !m_reading || sourcePosition < m_reading->dropped;
 }
 
 ManuscriptPage ManuscriptIndex::page(int index) const

@@ -13,7 +13,10 @@ void TMainForm::openManuscript()
     ManuscriptForm->raise();
     ManuscriptForm->activateWindow();
     ManuscriptForm->showAtCaret();
-    WriterCounts counts;
-    counts.manuscriptPages = ManuscriptForm->pages()->index().pageCount();
-    CommandEdit->addLine(writerCountLines(counts).last());
+    // The count goes to the command editor once the whole text is read.
+    ManuscriptForm->whenCounted([this](int sheets) {
+        WriterCounts counts;
+        counts.manuscriptPages = sheets;
+        CommandEdit->addLine(writerCountLines(counts).last());
+    });
 }

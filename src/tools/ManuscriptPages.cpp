@@ -9,7 +9,7 @@ constexpr int KeptPages = 5;
 } // namespace
 
 ManuscriptPages::ManuscriptPages(const QString& source, const QString& title)
-    : m_index(source), m_title(title)
+    : m_index(ManuscriptIndex::unread(source)), m_title(title)
 {
 }
 
@@ -54,6 +54,6 @@ void ManuscriptPages::paintPage(QPainter& painter, int index, const QRectF& area
         sheet.text = sheet.page->text;
     sheet.title = m_title;
     sheet.number = index + 1;
-    sheet.count = pageCount();
+    sheet.count = complete() ? pageCount() : 0;
     m_painter.paint(painter, area, sheet);
 }

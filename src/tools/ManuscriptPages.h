@@ -7,9 +7,9 @@
 #include <QHash>
 #include <QString>
 
-// A text as manuscript sheets: read once into its page index, each sheet laid out from its
-// own lines when it is first drawn, and only the few drawn last kept. A text with no line still has its one
-// empty sheet.
+// A text as manuscript sheets: read into its page index (a step at a time, readMore), each
+// sheet laid out from its own lines when it is first drawn, and only the few drawn last
+// kept. A text with no line still has its one empty sheet.
 class ManuscriptPages : public PageSource
 {
 public:
@@ -18,6 +18,10 @@ public:
     ManuscriptPages(const ManuscriptPages& other);
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
 
+    // Reads on through the text; true once it is all read. Until then the sheets are those
+    // found so far and the painted count is left out.
+    bool readMore(qsizetype units) { return m_index.readMore(units); }
+    bool complete() const { return m_index.complete(); }
     int pageCount() const override;
     void paintPage(QPainter& painter, int index, const QRectF& area) override;
 

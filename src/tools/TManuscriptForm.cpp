@@ -8,16 +8,21 @@
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
+#include <utility>
 
 namespace {
 // Long enough that typing does not re-read the text at every key, short enough to follow.
 constexpr int RereadDelayMs = 400;
+// The text read between two looks at the events: a few milliseconds' work.
+constexpr qsizetype ReadStepUnits = qsizetype(1) << 19;
 } // namespace
 
 TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
@@ -75,6 +80,9 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     m_reread.setSingleShot(true);
     m_reread.setInterval(RereadDelayMs);
     connect(&m_reread, &QTimer::timeout, this, &TManuscriptForm::readText);
+    m_readStep.setSingleShot(true);
+    m_readStep.setInterval(0);
+    connect(&m_readStep, &QTimer::timeout, this, &TManuscriptForm::readStep);
     connect(&m_context.textEdit, &QPlainTextEdit::textChanged, this, &TManuscriptForm::textEdited);
 
     connect(&m_printer, &Printer::progressed, this, &TManuscriptForm::showProgress);
@@ -104,20 +112,82 @@ void TManuscriptForm::textEdited()
 void TManuscriptForm::readText()
 {
     m_reread.stop();
-    m_pages = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
-    const int count = m_pages->pageCount();
+    m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
+    readStep();
+}
+
+void TManuscriptForm::readStep()
+{
+    if (!m_reading)
+        return;
+    const bool done = m_reading->readMore(ReadStepUnits);
+    const bool found = m_caret >= 0 ? m_reading->index().settled(m_caret)
+                                    : m_reading->index().pageCount() > m_page + 1;
+    if (m_reading != m_pages && (done || found)) {
+        m_pages = m_reading;
+        if (m_caret >= 0)
+            m_page = m_pages->pageOfSource(m_caret);
+        m_caret = -1;
+    }
+    if (!done) {
+        m_readStep.start();
+    } else {
+        m_readStep.stop();
+        m_reading.reset();
+    }
+    showCount();
+    setPage(std::min(m_page, pageCount() - 1));
+    if (done && m_whenCounted)
+        std::exchange(m_whenCounted, nullptr)(m_pages->index().pageCount());
+}
+
+// What is left of the read, at once: a job and its dialog need every sheet.
+void TManuscriptForm::readAllNow()
+{
+    if (m_reread.isActive() || (!m_pages && !m_reading))
+        readText();
+    if (m_reading) {
+        m_reading->readMore(std::numeric_limits<qsizetype>::max() / 2);
+        readStep();
+    }
+}
+
+void TManuscriptForm::showCount()
+{
+    const int count = pageCount();
     {
         const QSignalBlocker block(PageBox);
         PageBox->setRange(1, count);
     }
-    PageCountLabel->setText(QStringLiteral("/ %1").arg(count));
-    setPage(std::min(m_page, count - 1));
+    const bool known = m_pages && m_pages->complete();
+    PageCountLabel->setText(known ? QStringLiteral("/ %1").arg(count) : QStringLiteral("/ …"));
+}
+
+// A closed window keeps nothing of the text; opening reads afresh. Running jobs have their own.
+void TManuscriptForm::closeEvent(QCloseEvent* event)
+{
+    if (m_whenCounted)
+        readAllNow(); // genko>> still owes its count
+    m_reread.stop();
+    m_readStep.stop();
+    m_reading.reset();
+    m_pages.reset();
+    PageView->showPage(nullptr, 0);
+    QWidget::closeEvent(event);
 }
 
 void TManuscriptForm::showAtCaret()
 {
+    m_caret = m_context.textEdit.caretPosition();
     readText();
-    setPage(m_pages->pageOfSource(m_context.textEdit.caretPosition()));
+}
+
+void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
+{
+    if (!m_reading && m_pages)
+        f(m_pages->index().pageCount());
+    else
+        m_whenCounted = std::move(f);
 }
 
 void TManuscriptForm::setPage(int page)
@@ -128,7 +198,10 @@ void TManuscriptForm::setPage(int page)
         PageBox->setValue(m_page + 1);
     }
     PageView->showPage(m_pages, m_page);
-    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2").arg(m_page + 1).arg(pageCount()));
+    const bool known = m_pages && m_pages->complete();
+    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2")
+                       .arg(m_page + 1)
+                       .arg(known ? QString::number(pageCount()) : QStringLiteral("…")));
 }
 
 // Manuscript paper is landscape A4 until the print dialog chooses otherwise.
@@ -146,14 +219,14 @@ void TManuscriptForm::preparePaper()
 // A job draws its own copy of the sheets (the layout is shared, not copied), as they are now.
 std::shared_ptr<ManuscriptPages> TManuscriptForm::pagesForJob()
 {
-    if (m_reread.isActive() || !m_pages)
-        readText();
+    readAllNow();
     return std::make_shared<ManuscriptPages>(*m_pages);
 }
 
 void TManuscriptForm::PrintButtonClick()
 {
     m_printer.requireInstalled();
+    readAllNow();
     preparePaper();
     m_printRequest.pageRange = true;
     m_printRequest.maxPage = pageCount();

@@ -131,6 +131,33 @@ void TestManuscriptIndex::pagesFromLines()
 {
     QFETCH(QString, source);
     compareWithWholeText(source);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Read a line or so at a time: a page once settled is already the final one, and the whole
+    // comes out the same.
+    const ManuscriptIndex whole(source);
+    ManuscriptIndex steps = ManuscriptIndex::unread(source);
+    QCOMPARE(steps.pageCount(), 0);
+    for (bool done = false; !done;) {
+        done = steps.readMore(50);
+        QCOMPARE(steps.complete(), done);
+        // A copy taken half-way reads on the same.
+        ManuscriptIndex copy = steps;
+        copy.readMore(source.size());
+        QCOMPARE(copy.pageCount(), whole.pageCount());
+        for (qsizetype s = 0; s <= source.size(); ++s) {
+            if (!steps.settled(s))
+                continue;
+            QVERIFY(steps.pageOfSource(s) < steps.pageCount() || steps.pageCount() == 0);
+            QCOMPARE(steps.pageOfSource(s), whole.pageOfSource(s));
+        }
+    }
+    QCOMPARE(steps.pageCount(), whole.pageCount());
+    QCOMPARE(steps.characters(), whole.characters());
+    QCOMPARE(steps.withoutBlanks(), whole.withoutBlanks());
+    for (int p = 0; p < whole.pageCount(); ++p)
+        QCOMPARE(describe(steps.page(p), 0), describe(whole.page(p), 0));
 }
 
 // Random documents, long enough for a few pages, with notation anywhere.
