@@ -69,7 +69,9 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     TMainForm& form = program.form;
     form.TextEdit->setText(rubyDocument(megabytes));
     form.TextEdit->setCaret(form.TextEdit->length() / 2);
-    QApplication::processEvents();
+    // What the editor does after a new text (its journal, its line counts) is not the
+    // window's: let it finish first.
+    QTest::qWait(3000);
     const QByteArray size = QByteArray::number(megabytes) + "MB";
     const double before = residentMB();
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -21,8 +22,6 @@
 namespace {
 // Long enough that typing does not re-read the text at every key, short enough to follow.
 constexpr int RereadDelayMs = 400;
-// The text read between two looks at the events: a few milliseconds' work.
-constexpr qsizetype ReadStepUnits = qsizetype(1) << 19;
 } // namespace
 
 TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
@@ -82,7 +81,7 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     connect(&m_reread, &QTimer::timeout, this, &TManuscriptForm::readText);
     m_readStep.setSingleShot(true);
     m_readStep.setInterval(0);
-    connect(&m_readStep, &QTimer::timeout, this, &TManuscriptForm::readStep);
+    connect(&m_readStep, &QTimer::timeout, this, [this] { readStep(); });
     connect(&m_context.textEdit, &QPlainTextEdit::textChanged, this, &TManuscriptForm::textEdited);
 
     connect(&m_printer, &Printer::progressed, this, &TManuscriptForm::showProgress);
@@ -104,23 +103,43 @@ int TManuscriptForm::pageCount() const
 
 void TManuscriptForm::textEdited()
 {
+    // A copy half taken is of a text that is gone.
+    m_snapshot.clear();
     // Nothing is read while the window is closed; opening reads afresh.
     if (isVisible())
         m_reread.start();
 }
 
+// The editor's own copy of the text when it has one at hand or the text is small; otherwise
+// a copy of the document's lines is taken step by step (the editor's copy of a large text
+// would hold up the events for long). Then the copy is read step by step.
 void TManuscriptForm::readText()
 {
     m_reread.stop();
-    m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
+    if (m_context.textEdit.hasTextCached() ||
+        m_context.textEdit.document()->characterCount() <= DirectReadUnits) {
+        m_snapshot.clear();
+        m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
+    } else {
+        m_snapshot.start(*m_context.textEdit.document());
+    }
     readStep();
 }
 
-void TManuscriptForm::readStep()
+void TManuscriptForm::readStep(qsizetype units)
 {
+    if (m_snapshot.reading()) {
+        if (!m_snapshot.readMore(units)) {
+            m_readStep.start();
+            showCount();
+            setPage(m_page);
+            return;
+        }
+        m_reading = std::make_shared<ManuscriptPages>(m_snapshot.take(), title());
+    }
     if (!m_reading)
         return;
-    const bool done = m_reading->readMore(ReadStepUnits);
+    const bool done = m_reading->readMore(units);
     const bool found = m_caret >= 0 ? m_reading->index().settled(m_caret)
                                     : m_reading->index().pageCount() > m_page + 1;
     if (m_reading != m_pages && (done || found)) {
@@ -144,12 +163,9 @@ void TManuscriptForm::readStep()
 // What is left of the read, at once: a job and its dialog need every sheet.
 void TManuscriptForm::readAllNow()
 {
-    if (m_reread.isActive() || (!m_pages && !m_reading))
+    if (m_reread.isActive() || (!m_pages && !m_reading && !m_snapshot.reading()))
         readText();
-    if (m_reading) {
-        m_reading->readMore(std::numeric_limits<qsizetype>::max() / 2);
-        readStep();
-    }
+    readStep(std::numeric_limits<qsizetype>::max() / 4);
 }
 
 void TManuscriptForm::showCount()
@@ -170,6 +186,7 @@ void TManuscriptForm::closeEvent(QCloseEvent* event)
         readAllNow(); // genko>> still owes its count
     m_reread.stop();
     m_readStep.stop();
+    m_snapshot.clear();
     m_reading.reset();
     m_pages.reset();
     PageView->showPage(nullptr, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "tools/DocumentSnapshot.h"
 #include "tools/Printer.h"
 
 #include <QTimer>
@@ -53,12 +54,17 @@ public:
     Printer& printerObject() { return m_printer; }
     const std::shared_ptr<ManuscriptPages>& pages() const { return m_pages; }
 
+    // The text copied or read between two looks at the events: a few milliseconds' work.
+    static constexpr qsizetype ReadStepUnits = qsizetype(1) << 18;
+    // Up to this size the editor's text() is taken at once: it costs no more than a step.
+    static constexpr qsizetype DirectReadUnits = qsizetype(1) << 20;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void readText();
-    void readStep();
+    void readStep(qsizetype units = ReadStepUnits);
     void readAllNow();
     void showCount();
     void textEdited();
@@ -71,6 +77,7 @@ private:
 
     EditorContext& m_context;
     Printer m_printer;
+    DocumentSnapshot m_snapshot;                // the text being copied
     std::shared_ptr<ManuscriptPages> m_pages;   // shown
     std::shared_ptr<ManuscriptPages> m_reading; // still being read (may be the one shown)
     int m_page = 0;

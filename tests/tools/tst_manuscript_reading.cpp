@@ -9,13 +9,17 @@
 
 namespace {
 
-// Lines of 30 kanji take two columns each: ten lines fill a sheet. 40,000 lines are well over
+// Lines of 30 characters take two columns each: ten lines fill a sheet. 40,000 lines are well over
 // one step of the read.
 constexpr int Lines = 40000;
 
+// A no-break space and a character outside the BMP among them: the copy of the text keeps
+// them as the editor's text does.
+const QString Line = QString(28, QChar(u'字')) + QChar(0xA0) + QString::fromUcs4(U"𠮷") + u"\r\n"_qs;
+
 QString lines(int count)
 {
-    return (QString(30, QChar(u'字')) + u"\r\n"_qs).repeated(count);
+    return Line.repeated(count);
 }
 
 QList<int> sheetsShown(const QString& output)
@@ -41,18 +45,26 @@ private Q_SLOTS:
     void opensOnTheCaretsSheet_data()
     {
         QTest::addColumn<int>("caretLine");
+        // Whether the editor has its text at hand; if not, the window copies it step by step.
+        QTest::addColumn<bool>("textAtHand");
         QTest::addColumn<bool>("foundAtOnce"); // in the read's first step
-        QTest::newRow("near the start") << 25 << true;
-        QTest::newRow("near the end") << Lines - 5 << false;
+        QTest::newRow("near the start, text at hand") << 25 << true << true;
+        QTest::newRow("near the end, text at hand") << Lines - 5 << true << false;
+        QTest::newRow("near the start, text copied") << 25 << false << false;
+        QTest::newRow("in the middle, text copied") << Lines / 2 + 3 << false << false;
     }
 
     void opensOnTheCaretsSheet()
     {
         QFETCH(int, caretLine);
+        QFETCH(bool, textAtHand);
         QFETCH(bool, foundAtOnce);
         MainFormFixture f;
         f.text().setText(lines(Lines));
-        f.text().setCaret(qsizetype(caretLine) * 32 + 3);
+        f.text().setCaret(qsizetype(caretLine) * Line.size() + 3);
+        if (textAtHand)
+            QCOMPARE(f.text().text().size(), qsizetype(Lines) * Line.size());
+        QCOMPARE(f.text().hasTextCached(), textAtHand);
         f.runCommand(QStringLiteral("genko>>"));
         TManuscriptForm* form = f.form().ManuscriptForm;
         QVERIFY(form && form->isVisible());
@@ -72,6 +84,8 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("原稿用紙 %1 / %2").arg(caretLine / 10 + 1).arg(Lines / 10));
         QCOMPARE(sheetsShown(f.command().text()), QList<int>{Lines / 10});
+        // Whichever way it came, the text read is the editor's.
+        QCOMPARE(form->pages()->index().source(), f.text().text());
     }
 
     // An edit while the text is read: the sheets follow the edited text.
@@ -87,6 +101,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(readDone(form) && form->pageCount() == (Lines + 25 + 9) / 10,
                                  60000);
         QCOMPARE(form->PageCountLabel->text(), QStringLiteral("/ %1").arg((Lines + 25 + 9) / 10));
+        QCOMPARE(form->pages()->index().source(), f.text().text());
     }
 
     // genko>> owes its count: closing the window before the read is done still gives it.
