@@ -78,6 +78,7 @@ private Q_SLOTS:
     void pagesFromLines();
     void randomDocuments();
     void sharesTheSource();
+    void keepsTheLineAfterALoneCr();
 };
 
 // Notation where a page ends or begins: what a page's lines must carry for it to read as in
@@ -197,6 +198,18 @@ void TestManuscriptIndex::sharesTheSource()
     QVERIFY(index.source().isSharedWith(source));
     QVERIFY(index.pageCount() > 2);
     QVERIFY(index.page(1).text.size() <= 20 * 20 + 20 * 2);
+}
+
+// A lone CR, a line of notes only, then an empty LF line: read line by line, the empty line
+// stays an empty column (the whole text, once the note line is out, reads CR and LF as one).
+void TestManuscriptIndex::keepsTheLineAfterALoneCr()
+{
+    const ManuscriptIndex index(u"あ\r［＃注］\n\nい"_qs);
+    QCOMPARE(index.pageCount(), 1);
+    const ManuscriptPage page = index.page(0);
+    QCOMPARE(page.columnCount, 3);
+    QCOMPARE(page.cells.size(), 2);
+    QCOMPARE(page.cells[1].column, 2);
 }
 
 QTEST_GUILESS_MAIN(TestManuscriptIndex)
