@@ -132,7 +132,6 @@ void TManuscriptForm::readStep(qsizetype units)
         if (!m_snapshot.readMore(units)) {
             m_readStep.start();
             showCount();
-            setPage(m_page);
             return;
         }
         m_reading = std::make_shared<ManuscriptPages>(m_snapshot.take(), title());
@@ -142,7 +141,8 @@ void TManuscriptForm::readStep(qsizetype units)
     const bool done = m_reading->readMore(units);
     const bool found = m_caret >= 0 ? m_reading->index().settled(m_caret)
                                     : m_reading->index().pageCount() > m_page + 1;
-    if (m_reading != m_pages && (done || found)) {
+    const bool adopted = m_reading != m_pages && (done || found);
+    if (adopted) {
         m_pages = m_reading;
         if (m_caret >= 0)
             m_page = m_pages->pageOfSource(m_caret);
@@ -155,7 +155,9 @@ void TManuscriptForm::readStep(qsizetype units)
         m_reading.reset();
     }
     showCount();
-    setPage(std::min(m_page, pageCount() - 1));
+    // The sheet is drawn again only when it changed or its count became known.
+    if (adopted || done)
+        setPage(std::min(m_page, pageCount() - 1));
     if (done && m_whenCounted)
         std::exchange(m_whenCounted, nullptr)(m_pages->index().pageCount());
 }
@@ -177,6 +179,9 @@ void TManuscriptForm::showCount()
     }
     const bool known = m_pages && m_pages->complete();
     PageCountLabel->setText(known ? QStringLiteral("/ %1").arg(count) : QStringLiteral("/ …"));
+    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2")
+                       .arg(m_page + 1)
+                       .arg(known ? QString::number(count) : QStringLiteral("…")));
 }
 
 // A closed window keeps nothing of the text; opening reads afresh. Running jobs have their own.
@@ -210,15 +215,12 @@ void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
 void TManuscriptForm::setPage(int page)
 {
     m_page = std::clamp(page, 0, pageCount() - 1);
+    showCount();
     {
         const QSignalBlocker block(PageBox);
         PageBox->setValue(m_page + 1);
     }
     PageView->showPage(m_pages, m_page);
-    const bool known = m_pages && m_pages->complete();
-    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2")
-                       .arg(m_page + 1)
-                       .arg(known ? QString::number(pageCount()) : QStringLiteral("…")));
 }
 
 // Manuscript paper is landscape A4 until the print dialog chooses otherwise.
