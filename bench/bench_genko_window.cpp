@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
 #include "platform/RichEdit.h"
+#include "tools/DocumentSnapshot.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 #include "tools/TManuscriptForm.h"
@@ -135,6 +136,16 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     bench::print("genko_editor_text_" + size, editorText.nsecsElapsed() / 1e6, "ms");
     if (length == 0)
         std::fprintf(stderr, "no text\n");
+    // The window's own copy of the same text, taken in steps, all steps together.
+    form.TextEdit->insertPlainText(QStringLiteral("う"));
+    const double copyCpu = bench::cpuMs();
+    DocumentSnapshot snapshot;
+    snapshot.start(*form.TextEdit->document());
+    while (!snapshot.readMore(TManuscriptForm::ReadStepUnits)) {
+    }
+    bench::print("genko_window_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");
+    if (snapshot.take().size() != length + 1)
+        std::fprintf(stderr, "the copy differs in length\n");
 }
 
 // The longest wait of the event loop while a job of about 1,000 sheets is saved as PDF.
