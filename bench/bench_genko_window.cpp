@@ -1,10 +1,14 @@
 // The manuscript window on 2 MB and 50 MB documents with ruby: opening it by its command until
-// the first sheet is painted, paging (each step painted), and the memory it holds; then
-// saving a 1,000-sheet PDF, with the longest time the event loop waited meanwhile.
+// the caret's sheet is painted (wall and CPU time) and until the whole text is read, the
+// longest the event loop waited meanwhile, paging (each step painted), the memory it holds,
+// and following an edit; then saving a 1,000-sheet PDF, with the longest time the event loop
+// waited meanwhile.
 // Prints `name value unit`.
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
 #include "platform/RichEdit.h"
+#include "tools/DocumentSnapshot.h"
+#include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 #include "tools/TManuscriptForm.h"
 
@@ -47,24 +51,52 @@ void runGenko(TMainForm& form)
     form.CommandEditKeyDown(&enter);
 }
 
+// Runs the event loop until done() holds; returns the longest time between two of its turns.
+template <typename F> double loopUntil(F&& done)
+{
+    double longest = 0;
+    QElapsedTimer gap;
+    gap.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    }
+    return longest;
+}
+
 void measure(bench::Program<>& program, qsizetype megabytes)
 {
     TMainForm& form = program.form;
     form.TextEdit->setText(rubyDocument(megabytes));
     form.TextEdit->setCaret(form.TextEdit->length() / 2);
-    QApplication::processEvents();
+    // What the editor does after a new text (its journal, its line counts) is not the
+    // window's: let it finish first.
+    QTest::qWait(3000);
     const QByteArray size = QByteArray::number(megabytes) + "MB";
     const double before = residentMB();
 
+    // The window is made once and reopened: the sheets of the last opening do not count.
+    const std::shared_ptr<ManuscriptPages> earlier =
+        form.ManuscriptForm ? form.ManuscriptForm->pages() : nullptr;
     QElapsedTimer opening;
     opening.start();
+    const double cpuStart = bench::cpuMs();
     runGenko(form);
+    const double openStall = opening.nsecsElapsed() / 1e6;
     TManuscriptForm* window = form.ManuscriptForm;
-    // On screen: the window mapped and its first sheet painted.
+    // On screen: the window mapped and the caret's sheet painted.
     if (!QTest::qWaitForWindowExposed(window))
         std::fprintf(stderr, "the window was not shown\n");
+    double longest = std::max(openStall, loopUntil([&] {
+                                  return window->pages() && window->pages() != earlier;
+                              }));
     window->PageView->repaint();
     bench::print("genko_first_page_" + size, opening.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_first_page_cpu_" + size, bench::cpuMs() - cpuStart, "ms");
+    longest = std::max(longest, loopUntil([&] { return window->pages()->complete(); }));
+    bench::print("genko_all_read_" + size, opening.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_open_longest_stall_" + size, longest, "ms");
     bench::print("genko_sheets_" + size, window->pageCount(), "sheets");
 
     std::vector<double> steps;
@@ -80,7 +112,40 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     bench::print("genko_page_down_median_" + size, steps[steps.size() / 2], "ms");
     bench::print("genko_page_down_max_" + size, steps.back(), "ms");
     bench::print("genko_memory_growth_" + size, residentMB() - before, "MB");
+
+    // Following an edit: the text is read again a moment after it, sheets shown meanwhile.
+    const auto shown = window->pages();
+    form.TextEdit->setCaret(0);
+    form.TextEdit->insertPlainText(QStringLiteral("あ"));
+    QElapsedTimer follow;
+    follow.start();
+    const double followStall = loopUntil(
+        [&] { return window->pages() != shown && window->pages()->complete(); });
+    bench::print("genko_follow_edit_" + size, follow.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_follow_edit_longest_stall_" + size, followStall, "ms");
     window->close();
+
+    // For reference: what the editor's own text() costs once the text changed, which any
+    // reading of the whole text pays first.
+    form.TextEdit->insertPlainText(QStringLiteral("い"));
+    QElapsedTimer editorText;
+    editorText.start();
+    const double cpu = bench::cpuMs();
+    const qsizetype length = form.TextEdit->text().size();
+    bench::print("genko_editor_text_cpu_" + size, bench::cpuMs() - cpu, "ms");
+    bench::print("genko_editor_text_" + size, editorText.nsecsElapsed() / 1e6, "ms");
+    if (length == 0)
+        std::fprintf(stderr, "no text\n");
+    // The window's own copy of the same text, taken in steps, all steps together.
+    form.TextEdit->insertPlainText(QStringLiteral("う"));
+    const double copyCpu = bench::cpuMs();
+    DocumentSnapshot snapshot;
+    snapshot.start(*form.TextEdit->document());
+    while (!snapshot.readMore(TManuscriptForm::ReadStepUnits)) {
+    }
+    bench::print("genko_window_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");
+    if (snapshot.take().size() != length + 1)
+        std::fprintf(stderr, "the copy differs in length\n");
 }
 
 // The longest wait of the event loop while a job of about 1,000 sheets is saved as PDF.

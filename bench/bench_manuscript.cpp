@@ -1,9 +1,11 @@
 // Manuscript paper on 2 and 50 MB documents with Aozora notation (ruby, dots, page breaks) and
-// on the plain 50 MB document: reading the notation, the page index, count_chars, one page
-// laid out, and the memory each keeps. CPU time of this thread, best of three. Prints
+// on the plain 50 MB document: reading the notation, the page index (of the whole-text model
+// and read straight from the source), count_chars, one page laid out, and the memory each
+// keeps. CPU time of this thread, best of three. Prints
 // `name value unit`.
 #include "BenchSupport.h"
 #include "core/AozoraText.h"
+#include "core/ManuscriptIndex.h"
 #include "core/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 
@@ -79,7 +81,30 @@ void run(const QByteArray& name, const QString& source)
                                g_sink = l.page(l.pageOf(l.text().text.size() / 2)).cells.size();
                            }),
                  "ms");
+    // What the window does: the page index straight from the source, then the page at the
+    // caret laid out from its own lines.
+    bench::print("source_index_" + name,
+                 bestCpuMs(3, [&] { g_sink = ManuscriptIndex(source).pageCount(); }), "ms");
+    const ManuscriptIndex index(source);
+    bench::print("source_index_pages_" + name, index.pageCount(), "pages");
+    bench::print("source_index_memory_" + name,
+                 index.pageCount() * double(sizeof(ManuscriptIndex::PageStart)) / 1024.0, "KB");
+    bench::print("source_first_page_middle_" + name,
+                 bestCpuMs(3,
+                           [&] {
+                               const ManuscriptIndex i(source);
+                               g_sink = i.page(i.pageOfSource(source.size() / 2)).cells.size();
+                           }),
+                 "ms");
     const int middle = layout.pageCount() / 2;
+    bench::print("source_one_page_" + name,
+                 bestCpuMs(5,
+                           [&] {
+                               for (int p = middle; p < middle + 10 && p < index.pageCount(); ++p)
+                                   g_sink = index.page(p).cells.size();
+                           }) *
+                     100,
+                 "us");
     bench::print("one_page_" + name,
                  bestCpuMs(5,
                            [&] {

@@ -25,7 +25,18 @@ bool isBreak(char16_t c)
 class Reader
 {
 public:
-    explicit Reader(QStringView source) : m_src(source), m_d(source.utf16()) {}
+    // Writes into out, whose buffers are emptied first but keep their memory: reading line
+    // after line into one AozoraText allocates nothing once the buffers are large enough.
+    Reader(QStringView source, AozoraText& out)
+        : m_src(source), m_d(source.utf16()), m_out(out.text), m_annotations(out.annotations),
+          m_pageBreaks(out.pageBreaks), m_anchors(out.anchors), m_readings(out.readings)
+    {
+        m_out.truncate(0);
+        m_annotations.clear();
+        m_pageBreaks.clear();
+        m_anchors.clear();
+        m_readings.truncate(0);
+    }
 
     void run()
     {
@@ -52,20 +63,24 @@ public:
         }
     }
 
-    AozoraText result(const QString* shared)
+    // Whether notation was taken out: if not, the text is the source itself and out.text was
+    // left empty.
+    bool changed() const { return !m_anchors.isEmpty(); }
+
+    // Completes out.text: the source itself when nothing was taken out (shared when given).
+    void finish(const QString* shared)
     {
-        AozoraText r;
-        if (m_anchors.isEmpty()) {
-            r.text = shared ? *shared : m_src.toString();
-        } else {
+        if (!changed())
+            m_out = shared ? *shared : m_src.toString();
+        else
             m_out.append(m_src.sliced(m_kept));
-            r.text = std::move(m_out);
-        }
-        r.annotations = std::move(m_annotations);
-        r.pageBreaks = std::move(m_pageBreaks);
-        r.anchors = std::move(m_anchors);
-        r.readings = std::move(m_readings);
-        return r;
+    }
+
+    // Completes out.text only where notation was taken out.
+    void finishChanged()
+    {
+        if (changed())
+            m_out.append(m_src.sliced(m_kept));
     }
 
 private:
@@ -74,7 +89,7 @@ private:
 
     void flush(qsizetype i)
     {
-        if (m_out.isNull())
+        if (m_out.isEmpty() && m_out.capacity() < m_src.size())
             m_out.reserve(m_src.size());
         m_out.append(m_src.sliced(m_kept, i - m_kept));
         m_kept = i;
@@ -184,8 +199,12 @@ private:
         }
         if (baseStart >= baseEnd)
             return false;
-        m_annotations.append({baseStart, baseEnd - baseStart, m_readings.size(),
-                              int(close - open - 1), Annotation::Ruby});
+        // A 傍点 note inside an explicit base came first and marks a later start.
+        qsizetype k = m_annotations.size();
+        while (k > 0 && m_annotations[k - 1].start > baseStart)
+            --k;
+        m_annotations.insert(k, {baseStart, baseEnd - baseStart, m_readings.size(),
+                                 int(close - open - 1), Annotation::Ruby});
         m_readings.append(m_src.sliced(open + 1, close - open - 1));
         remove(open, close + 1);
         m_rubyEnd = baseEnd;
@@ -223,15 +242,15 @@ private:
 
     QStringView m_src;
     const char16_t* m_d;
-    QString m_out;
+    QString& m_out;
     qsizetype m_kept = 0;    // source kept but not yet written out starts here
     qsizetype m_lineOut = 0; // the current line's start in the text
     qsizetype m_rubyEnd = 0; // an implicit base reaches back no further than here
     bool m_lineHadNote = false;
-    QList<Annotation> m_annotations;
-    QList<qsizetype> m_pageBreaks;
-    QList<AozoraAnchor> m_anchors;
-    QString m_readings;
+    QList<Annotation>& m_annotations;
+    QList<qsizetype>& m_pageBreaks;
+    QList<AozoraAnchor>& m_anchors;
+    QString& m_readings;
 };
 
 } // namespace
@@ -267,14 +286,26 @@ qsizetype AozoraText::textPosition(qsizetype sourcePosition) const
 
 AozoraText parseAozora(const QString& source)
 {
-    Reader reader(source);
+    AozoraText out;
+    Reader reader(source, out);
     reader.run();
-    return reader.result(&source);
+    reader.finish(&source);
+    return out;
 }
 
 AozoraText parseAozora(QStringView source)
 {
-    Reader reader(source);
+    AozoraText out;
+    Reader reader(source, out);
     reader.run();
-    return reader.result(nullptr);
+    reader.finish(nullptr);
+    return out;
+}
+
+QStringView AozoraLineReader::read(QStringView lines)
+{
+    Reader reader(lines, m_parsed);
+    reader.run();
+    reader.finishChanged();
+    return reader.changed() ? QStringView(m_parsed.text) : lines;
 }

@@ -60,5 +60,20 @@ struct AozoraText
 AozoraText parseAozora(const QString& source);
 AozoraText parseAozora(QStringView source);
 
+// Reads a text in pieces of whole lines (notation never reaches past its line, so a piece
+// reads as it does within the whole text), reusing its buffers from piece to piece.
+class AozoraLineReader
+{
+public:
+    // The piece without its notation: the piece itself when it has none. Valid until the next
+    // read; so are parsed()'s annotations, page breaks and anchors, in the piece's positions
+    // (parsed().text is empty when the piece itself is returned).
+    QStringView read(QStringView lines);
+    const AozoraText& parsed() const { return m_parsed; }
+
+private:
+    AozoraText m_parsed;
+};
+
 // Whether c may form an implicit ruby base: a kanji, or one of 々〆〇ヶヵ.
 bool isRubyBaseCharacter(char32_t c);

@@ -51,6 +51,7 @@ struct ManuscriptRuby
 struct ManuscriptPage
 {
     int columnCount = 0;           // columns used, empty ones included
+    QString text;                  // what the cells' start and length index (shared)
     QList<ManuscriptCell> cells;   // in text order
     QList<ManuscriptRuby> rubies;  // in text order
     QList<Annotation> annotations; // those touching the page (readings: text().ruby())

@@ -1,11 +1,17 @@
 #include "core/WriterCounts.h"
 
 #include "core/AozoraText.h"
+#include "core/ManuscriptIndex.h"
 #include "core/ManuscriptLayout.h"
 
 WriterCounts countForWriter(const QString& text)
 {
-    return countForWriter(ManuscriptLayout(parseAozora(text)));
+    return countForWriter(ManuscriptIndex(text));
+}
+
+WriterCounts countForWriter(const ManuscriptIndex& index)
+{
+    return {index.characters(), index.withoutBlanks(), index.pageCount()};
 }
 
 WriterCounts countForWriter(const ManuscriptLayout& layout)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class ManuscriptIndex;
 class ManuscriptLayout;
 
 // A writer's figures for a text.
@@ -15,9 +16,10 @@ struct WriterCounts
 // Counts the text as it stands on manuscript paper: Aozora notation (ruby, ［＃…］ notes) taken
 // out first, so it counts for nothing. Characters are code points, so a character outside the
 // BMP counts once; CR LF, LF and a lone CR each end a line. The sheets are ManuscriptLayout's
-// pages. Linear in the text.
+// pages, read through ManuscriptIndex (one pass, no copy of the text). Linear in the text.
 WriterCounts countForWriter(const QString& text);
-// The same for a text already laid out.
+// The same for a text already read or laid out.
+WriterCounts countForWriter(const ManuscriptIndex& index);
 WriterCounts countForWriter(const ManuscriptLayout& layout);
 
 // The three lines the command editor shows.

@@ -1,6 +1,5 @@
 #include "app/TMainForm.h"
 
-#include "core/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 #include "platform/RichEdit.h"
 #include "tools/ManuscriptPages.h"
@@ -14,7 +13,10 @@ void TMainForm::openManuscript()
     ManuscriptForm->raise();
     ManuscriptForm->activateWindow();
     ManuscriptForm->showAtCaret();
-    WriterCounts counts;
-    counts.manuscriptPages = ManuscriptForm->pages()->layout().pageCount();
-    CommandEdit->addLine(writerCountLines(counts).last());
+    // The count goes to the command editor once the whole text is read.
+    ManuscriptForm->whenCounted([this](int sheets) {
+        WriterCounts counts;
+        counts.manuscriptPages = sheets;
+        CommandEdit->addLine(writerCountLines(counts).last());
+    });
 }

@@ -9,29 +9,28 @@ constexpr int KeptPages = 5;
 } // namespace
 
 ManuscriptPages::ManuscriptPages(const QString& source, const QString& title)
-    : m_layout(parseAozora(QStringView(source))), m_title(title)
+    : m_index(ManuscriptIndex::unread(source)), m_title(title)
 {
 }
 
 ManuscriptPages::ManuscriptPages(const ManuscriptPages& other)
-    : PageSource(), m_layout(other.m_layout), m_title(other.m_title)
+    : PageSource(), m_index(other.m_index), m_title(other.m_title)
 {
 }
 
 int ManuscriptPages::pageCount() const
 {
-    return std::max(1, m_layout.pageCount());
+    return std::max(1, m_index.pageCount());
 }
 
 int ManuscriptPages::pageOfSource(qsizetype sourcePosition) const
 {
-    const qsizetype position = m_layout.text().textPosition(sourcePosition);
-    return std::clamp(m_layout.pageOf(position), 0, pageCount() - 1);
+    return std::clamp(m_index.pageOfSource(sourcePosition), 0, pageCount() - 1);
 }
 
 const ManuscriptPage* ManuscriptPages::page(int index)
 {
-    if (index < 0 || index >= m_layout.pageCount())
+    if (index < 0 || index >= m_index.pageCount())
         return nullptr;
     const auto found = m_laidOut.constFind(index);
     if (found != m_laidOut.cend())
@@ -44,16 +43,17 @@ const ManuscriptPage* ManuscriptPages::page(int index)
                 farthest = it;
         m_laidOut.erase(farthest);
     }
-    return &*m_laidOut.insert(index, m_layout.page(index));
+    return &*m_laidOut.insert(index, m_index.page(index));
 }
 
 void ManuscriptPages::paintPage(QPainter& painter, int index, const QRectF& area)
 {
     ManuscriptPainter::Sheet sheet;
     sheet.page = page(index);
-    sheet.text = m_layout.text().text;
+    if (sheet.page)
+        sheet.text = sheet.page->text;
     sheet.title = m_title;
     sheet.number = index + 1;
-    sheet.count = pageCount();
+    sheet.count = complete() ? pageCount() : 0;
     m_painter.paint(painter, area, sheet);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/ManuscriptLayout.h"
+#include "core/ManuscriptIndex.h"
 #include "tools/ManuscriptPainter.h"
 #include "tools/PageSource.h"
 
 #include <QHash>
 #include <QString>
 
-// A text as manuscript sheets: read once into its cell model, each sheet laid out when it is
-// first drawn, and only the few drawn last kept. A text with no line still has its one
-// empty sheet.
+// A text as manuscript sheets: read into its page index (a step at a time, readMore), each
+// sheet laid out from its own lines when it is first drawn, and only the few drawn last
+// kept. A text with no line still has its one empty sheet.
 class ManuscriptPages : public PageSource
 {
 public:
@@ -18,6 +18,10 @@ public:
     ManuscriptPages(const ManuscriptPages& other);
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
 
+    // Reads on through the text; true once it is all read. Until then the sheets are those
+    // found so far and the painted count is left out.
+    bool readMore(qsizetype units) { return m_index.readMore(units); }
+    bool complete() const { return m_index.complete(); }
     int pageCount() const override;
     void paintPage(QPainter& painter, int index, const QRectF& area) override;
 
@@ -25,12 +29,12 @@ public:
     int pageOfSource(qsizetype sourcePosition) const;
     // index in 0..pageCount()-1; null for the empty sheet of an empty text.
     const ManuscriptPage* page(int index);
-    const ManuscriptLayout& layout() const { return m_layout; }
+    const ManuscriptIndex& index() const { return m_index; }
     const QString& title() const { return m_title; }
     ManuscriptPainter& painter() { return m_painter; }
 
 private:
-    ManuscriptLayout m_layout;
+    ManuscriptIndex m_index;
     QString m_title;
     ManuscriptPainter m_painter;
     QHash<int, ManuscriptPage> m_laidOut;

@@ -159,7 +159,10 @@ void ManuscriptPainter::paintCentre(QPainter& painter, const Grid& grid, const S
 {
     const QRectF strip = grid.centreRect();
     const qreal x = strip.center().x();
-    const QString number = QStringLiteral("%1 / %2").arg(sheet.number).arg(sheet.count);
+    // While the text is still being read the count is not known yet.
+    const QString number = sheet.count > 0
+                               ? QStringLiteral("%1 / %2").arg(sheet.number).arg(sheet.count)
+                               : QString::number(sheet.number);
     const qreal numberTop = strip.bottom() - grid.cell / 2 - m_caption->turnedExtent(number);
     m_caption->drawTurned(painter, number, QPointF(x, numberTop));
 

@@ -25,7 +25,7 @@ public:
         QStringView text;                     // the text the page's cells index
         QString title;
         int number = 1; // from 1
-        int count = 1;
+        int count = 1; // 0 while not known yet
     };
 
     // area: the paper, in the painter's device pixels; the sheet is centred in it.

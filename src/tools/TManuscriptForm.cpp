@@ -8,14 +8,18 @@
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 // Long enough that typing does not re-read the text at every key, short enough to follow.
@@ -77,6 +81,9 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     m_reread.setSingleShot(true);
     m_reread.setInterval(RereadDelayMs);
     connect(&m_reread, &QTimer::timeout, this, &TManuscriptForm::readText);
+    m_readStep.setSingleShot(true);
+    m_readStep.setInterval(0);
+    connect(&m_readStep, &QTimer::timeout, this, [this] { readStep(); });
     connect(&m_context.textEdit, &QPlainTextEdit::textChanged, this, &TManuscriptForm::textEdited);
 
     connect(&m_printer, &Printer::progressed, this, &TManuscriptForm::showProgress);
@@ -98,39 +105,124 @@ int TManuscriptForm::pageCount() const
 
 void TManuscriptForm::textEdited()
 {
+    // A copy half taken is of a text that is gone.
+    m_snapshot.clear();
     // Nothing is read while the window is closed; opening reads afresh.
     if (isVisible())
         m_reread.start();
 }
 
+// The editor's own copy of the text when it has one at hand or the text is small; otherwise
+// a copy of the document's lines is taken step by step (the editor's copy of a large text
+// would hold up the events for long). Then the copy is read step by step.
 void TManuscriptForm::readText()
 {
     m_reread.stop();
-    m_pages = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
-    const int count = m_pages->pageCount();
+    if (m_context.textEdit.hasTextCached() ||
+        m_context.textEdit.document()->characterCount() <= DirectReadUnits) {
+        m_snapshot.clear();
+        m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
+    } else {
+        m_snapshot.start(*m_context.textEdit.document());
+    }
+    readStep();
+}
+
+void TManuscriptForm::readStep(qsizetype units)
+{
+    if (m_snapshot.reading()) {
+        if (!m_snapshot.readMore(units)) {
+            m_readStep.start();
+            showCount();
+            return;
+        }
+        m_reading = std::make_shared<ManuscriptPages>(m_snapshot.take(), title());
+    }
+    if (!m_reading)
+        return;
+    const bool done = m_reading->readMore(units);
+    const bool found = m_caret >= 0 ? m_reading->index().settled(m_caret)
+                                    : m_reading->index().pageCount() > m_page + 1;
+    const bool adopted = m_reading != m_pages && (done || found);
+    if (adopted) {
+        m_pages = m_reading;
+        if (m_caret >= 0)
+            m_page = m_pages->pageOfSource(m_caret);
+        m_caret = -1;
+    }
+    if (!done) {
+        m_readStep.start();
+    } else {
+        m_readStep.stop();
+        m_reading.reset();
+    }
+    showCount();
+    // The sheet is drawn again only when it changed or its count became known.
+    if (adopted || done)
+        setPage(std::min(m_page, pageCount() - 1));
+    if (done && m_whenCounted)
+        std::exchange(m_whenCounted, nullptr)(m_pages->index().pageCount());
+}
+
+// What is left of the read, at once: a job and its dialog need every sheet.
+void TManuscriptForm::readAllNow()
+{
+    if (m_reread.isActive() || (!m_pages && !m_reading && !m_snapshot.reading()))
+        readText();
+    readStep(std::numeric_limits<qsizetype>::max() / 4);
+}
+
+void TManuscriptForm::showCount()
+{
+    const int count = pageCount();
     {
         const QSignalBlocker block(PageBox);
         PageBox->setRange(1, count);
     }
-    PageCountLabel->setText(QStringLiteral("/ %1").arg(count));
-    setPage(std::min(m_page, count - 1));
+    const bool known = m_pages && m_pages->complete();
+    PageCountLabel->setText(known ? QStringLiteral("/ %1").arg(count) : QStringLiteral("/ …"));
+    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2")
+                       .arg(m_page + 1)
+                       .arg(known ? QString::number(count) : QStringLiteral("…")));
+}
+
+// A closed window keeps nothing of the text; opening reads afresh. Running jobs have their own.
+void TManuscriptForm::closeEvent(QCloseEvent* event)
+{
+    if (m_whenCounted)
+        readAllNow(); // genko>> still owes its count
+    m_reread.stop();
+    m_readStep.stop();
+    m_snapshot.clear();
+    m_reading.reset();
+    m_pages.reset();
+    PageView->showPage(nullptr, 0);
+    QWidget::closeEvent(event);
 }
 
 void TManuscriptForm::showAtCaret()
 {
+    m_caret = m_context.textEdit.caretPosition();
     readText();
-    setPage(m_pages->pageOfSource(m_context.textEdit.caretPosition()));
+}
+
+void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
+{
+    if (!m_reading && m_pages)
+        f(m_pages->index().pageCount());
+    else
+        m_whenCounted = std::move(f);
 }
 
 void TManuscriptForm::setPage(int page)
 {
     m_page = std::clamp(page, 0, pageCount() - 1);
+    showCount();
     {
         const QSignalBlocker block(PageBox);
         PageBox->setValue(m_page + 1);
     }
     PageView->showPage(m_pages, m_page);
-    setWindowTitle(QStringLiteral("原稿用紙 %1 / %2").arg(m_page + 1).arg(pageCount()));
 }
 
 // Manuscript paper is landscape: JIS B4, the size the sheets are made in, where the printer
@@ -153,14 +245,14 @@ void TManuscriptForm::preparePaper()
 // A job draws its own copy of the sheets (the layout is shared, not copied), as they are now.
 std::shared_ptr<ManuscriptPages> TManuscriptForm::pagesForJob()
 {
-    if (m_reread.isActive() || !m_pages)
-        readText();
+    readAllNow();
     return std::make_shared<ManuscriptPages>(*m_pages);
 }
 
 void TManuscriptForm::PrintButtonClick()
 {
     m_printer.requireInstalled();
+    readAllNow();
     preparePaper();
     m_printRequest.pageRange = true;
     m_printRequest.maxPage = pageCount();

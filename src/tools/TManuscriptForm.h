@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "tools/DocumentSnapshot.h"
 #include "tools/Printer.h"
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class ManuscriptPages;
@@ -17,8 +19,10 @@ struct EditorContext;
 // The document on vertical manuscript paper, a sheet at a time, with print and PDF.
 //
 // The sheets are read from the text when the window opens and again a moment after the last
-// edit while it is open; each read is one pass over the text and lays out no sheet. Print
-// jobs take the sheets as they were when they began, so typing on does not change a job.
+// edit while it is open; each read is one pass over the text, taken a step at a time between
+// events, and lays out no sheet. A sheet is shown as soon as the read has found it; the count
+// follows when the read is done. Print jobs take the sheets as they were when they began, so
+// typing on does not change a job.
 class TManuscriptForm : public QWidget
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ public:
 
     // Reads the text now and shows the sheet holding the caret.
     void showAtCaret();
+    // Calls f with the sheets once the text is read (at once if it is).
+    void whenCounted(std::function<void(int sheets)> f);
     // 0-based.
     int page() const { return m_page; }
     int pageCount() const;
@@ -48,8 +54,19 @@ public:
     Printer& printerObject() { return m_printer; }
     const std::shared_ptr<ManuscriptPages>& pages() const { return m_pages; }
 
+    // The text copied or read between two looks at the events: a few milliseconds' work.
+    static constexpr qsizetype ReadStepUnits = qsizetype(1) << 18;
+    // Up to this size the editor's text() is taken at once: it costs no more than a step.
+    static constexpr qsizetype DirectReadUnits = qsizetype(1) << 20;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void readText();
+    void readStep(qsizetype units = ReadStepUnits);
+    void readAllNow();
+    void showCount();
     void textEdited();
     void showProgress(int page, int pageCount);
     void jobEnded(const QString& error);
@@ -60,9 +77,14 @@ private:
 
     EditorContext& m_context;
     Printer m_printer;
-    std::shared_ptr<ManuscriptPages> m_pages;
+    DocumentSnapshot m_snapshot;                // the text being copied
+    std::shared_ptr<ManuscriptPages> m_pages;   // shown
+    std::shared_ptr<ManuscriptPages> m_reading; // still being read (may be the one shown)
     int m_page = 0;
+    qsizetype m_caret = -1; // the source position to open at when found; -1: keep the sheet
     QTimer m_reread;
+    QTimer m_readStep;
+    std::function<void(int)> m_whenCounted;
     Dialogs::PrintRequest m_printRequest;
     bool m_paperChosen = false;
 };

@@ -89,6 +89,9 @@ void TestAozoraText::parse_data()
         << u"重要\n本［＃「重要」に傍点］"_qs << u"重要\n本"_qs << QString() << none;
     QTest::newRow("dots on a ruby's base") << u"｜漢字《かんじ》［＃「漢字」に傍点］"_qs
                                            << u"漢字"_qs << u"R0+2:かんじ D0+2"_qs << none;
+    QTest::newRow("dots inside an explicit base, in start order")
+        << u"｜漢字と仮名［＃「仮名」に傍点］《かんじとかな》"_qs << u"漢字と仮名"_qs
+        << u"R0+5:かんじとかな D3+2"_qs << none;
     QTest::newRow("other notes are dropped")
         << u"第一章［＃「第一章」は大見出し］\n※［＃「てへん＋劣」、第3水準1-84-77］"_qs
         << u"第一章\n※"_qs << QString() << none;

@@ -1,0 +1,245 @@
+#include "core/ManuscriptIndex.h"
+
+#include "core/ManuscriptWalker.h"
+
+#include <algorithm>
+
+using manuscript::detail::Walker;
+
+namespace {
+
+// One line of the source with its break, read without its notation.
+struct Line
+{
+    qsizetype start = 0;
+    qsizetype end = 0; // after the break
+    QStringView text;  // the line itself when it has no notation
+    const QList<qsizetype>* pageBreaks = nullptr;
+    const QList<AozoraAnchor>* anchors = nullptr; // null when text is the line itself
+    const AozoraText* parsed = nullptr;           // null when text is the line itself
+};
+
+const QList<qsizetype> NoBreaks;
+
+// Reads the line at start. Only a line holding ｜, 《 or ［ can hold notation.
+Line readLine(QStringView source, qsizetype start, AozoraLineReader& reader)
+{
+    const char16_t* d = source.utf16();
+    const qsizetype n = source.size();
+    qsizetype i = start;
+    bool special = false;
+    for (; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c == u'\n' || c == u'\r')
+            break;
+        special |= c == u'｜' || c == u'《' || c == u'［';
+    }
+    if (i < n)
+        i += (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? 2 : 1;
+    Line line{start, i, source.sliced(start, i - start), &NoBreaks, nullptr, nullptr};
+    if (special) {
+        line.text = reader.read(line.text);
+        line.pageBreaks = &reader.parsed().pageBreaks;
+        if (!reader.parsed().anchors.isEmpty()) {
+            line.anchors = &reader.parsed().anchors;
+            line.parsed = &reader.parsed();
+        }
+    }
+    return line;
+}
+
+// The source position of a position in a line's text.
+qsizetype sourceOf(const Line& line, qsizetype textPosition)
+{
+    qsizetype s = textPosition;
+    if (line.anchors) {
+        const auto after = std::upper_bound(
+            line.anchors->cbegin(), line.anchors->cend(), textPosition,
+            [](qsizetype t, const AozoraAnchor& a) { return t < a.text; });
+        if (after != line.anchors->cbegin())
+            s = (after - 1)->source + (textPosition - (after - 1)->text);
+    }
+    return line.start + s;
+}
+
+struct IndexSink
+{
+    static constexpr bool wantsCells = false;
+    QList<ManuscriptIndex::PageStart>* pages;
+    const Line* line = nullptr;
+    qsizetype dropped = 0; // where the lines that left no text before this one begin
+    bool page(const ManuscriptLayout::PageStart& at)
+    {
+        // Notation right before the page's first character, or lines of notation only, are
+        // given to the page they stand before.
+        const qsizetype source = at.position == 0 ? dropped : sourceOf(*line, at.position - 1) + 1;
+        pages->append({source, line->start, at.position, at.runEnd, at.runKind});
+        return true;
+    }
+    void cell(const ManuscriptCell&) {}
+};
+
+struct PageSink
+{
+    static constexpr bool wantsCells = true;
+    ManuscriptPage* out;
+    int pagesSeen = 0;
+    qsizetype stoppedAt = -1; // where the next page begins in the current line's text
+    bool page(const ManuscriptLayout::PageStart& at)
+    {
+        if (pagesSeen++ == 0)
+            return true;
+        stoppedAt = at.position;
+        return false;
+    }
+    void cell(const ManuscriptCell& c) { out->cells.append(c); }
+};
+
+void count(QStringView text, qsizetype& characters, qsizetype& withoutBlanks)
+{
+    const char16_t* d = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c == u'\n' || c == u'\r')
+            continue;
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
+            continue; // the second half of a character already counted
+        ++characters;
+        if (c != u' ' && c != u'\u3000' && c != u'\t')
+            ++withoutBlanks;
+    }
+}
+
+} // namespace
+
+// Where the pass stands between steps: the walk's column and pending page break, and where
+// the lines that left no text began.
+struct ManuscriptIndex::Reading
+{
+    Walker walker;
+    qsizetype next = 0;    // the next line to read
+    qsizetype dropped = 0; // the end of the last line that left text
+};
+
+ManuscriptIndex::ManuscriptIndex() = default;
+ManuscriptIndex::ManuscriptIndex(ManuscriptIndex&&) noexcept = default;
+ManuscriptIndex& ManuscriptIndex::operator=(ManuscriptIndex&&) noexcept = default;
+ManuscriptIndex::~ManuscriptIndex() = default;
+
+ManuscriptIndex::ManuscriptIndex(const ManuscriptIndex& other)
+    : m_source(other.m_source),
+      m_reading(other.m_reading ? std::make_unique<Reading>(*other.m_reading) : nullptr),
+      m_pages(other.m_pages), m_characters(other.m_characters),
+      m_withoutBlanks(other.m_withoutBlanks)
+{
+}
+
+ManuscriptIndex& ManuscriptIndex::operator=(const ManuscriptIndex& other)
+{
+    if (this != &other)
+        *this = ManuscriptIndex(other);
+    return *this;
+}
+
+ManuscriptIndex ManuscriptIndex::unread(const QString& source)
+{
+    ManuscriptIndex index;
+    index.m_source = source;
+    index.m_reading = std::make_unique<Reading>();
+    return index;
+}
+
+ManuscriptIndex::ManuscriptIndex(const QString& source) : ManuscriptIndex(unread(source))
+{
+    readMore(m_source.size());
+}
+
+bool ManuscriptIndex::readMore(qsizetype units)
+{
+    if (!m_reading)
+        return true;
+    Reading& r = *m_reading;
+    AozoraLineReader reader;
+    IndexSink sink{&m_pages, nullptr, r.dropped};
+    const qsizetype n = m_source.size();
+    const qsizetype stop = r.next + std::max<qsizetype>(1, units);
+    while (r.next < n && r.next < stop) {
+        const Line line = readLine(m_source, r.next, reader);
+        r.next = line.end;
+        if (line.text.isEmpty()) {
+            // A line of notes only: gone with its break, but its page break still counts.
+            if (!line.pageBreaks->isEmpty())
+                r.walker.breakBeforePiece();
+            continue;
+        }
+        sink.line = &line;
+        r.walker.setPiece(line.text, *line.pageBreaks);
+        r.walker.walk(sink, line.text.size());
+        count(line.text, m_characters, m_withoutBlanks);
+        sink.dropped = line.end;
+    }
+    r.dropped = sink.dropped;
+    if (r.next < n)
+        return false;
+    m_reading.reset();
+    return true;
+}
+
+bool ManuscriptIndex::settled(qsizetype sourcePosition) const
+{
+    // A page found later begins at or after the end of the last line that left text.
+    return !m_reading || sourcePosition < m_reading->dropped;
+}
+
+ManuscriptPage ManuscriptIndex::page(int index) const
+{
+    ManuscriptPage p;
+    if (index < 0 || index >= m_pages.size())
+        return p;
+    const PageStart& from = m_pages[index];
+    p.start = from.source;
+    p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : m_source.size();
+    AozoraLineReader reader;
+    PageSink sink{&p};
+    Walker walker;
+    const qsizetype n = m_source.size();
+    for (qsizetype i = from.line; i < n;) {
+        const Line line = readLine(m_source, i, reader);
+        i = line.end;
+        const bool first = line.start == from.line;
+        if (line.text.isEmpty()) {
+            if (!line.pageBreaks->isEmpty())
+                walker.breakBeforePiece();
+            continue;
+        }
+        const qsizetype begin = first ? from.position : 0;
+        walker.setPiece(line.text, *line.pageBreaks, begin);
+        if (first)
+            walker.setRun(from.runEnd, from.runKind);
+        const qsizetype firstCell = p.cells.size();
+        const bool more = walker.walk(sink, line.text.size());
+        if (line.parsed) {
+            const QList<Annotation>& marks = line.parsed->annotations;
+            manuscript::detail::markCells(p.cells.begin() + firstCell, p.cells.end(),
+                                          marks.constData(), marks.size(),
+                                          line.parsed->readings, p.rubies);
+        }
+        const qsizetype shift = p.text.size() - begin;
+        for (auto c = p.cells.begin() + firstCell; c != p.cells.end(); ++c)
+            c->start += shift;
+        p.text.append(line.text.sliced(begin, (more ? line.text.size() : sink.stoppedAt) - begin));
+        if (!more)
+            break;
+    }
+    p.columnCount = walker.column() + 1;
+    return p;
+}
+
+int ManuscriptIndex::pageOfSource(qsizetype sourcePosition) const
+{
+    const auto after =
+        std::upper_bound(m_pages.cbegin(), m_pages.cend(), sourcePosition,
+                         [](qsizetype p, const PageStart& s) { return p < s.source; });
+    return std::max(0, int(after - m_pages.cbegin()) - 1);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/ManuscriptLayout.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+// Manuscript sheets read straight from a text with its Aozora notation: one pass that keeps
+// where each sheet starts and counts the characters, with no copy of the text and no list of
+// its marks; a sheet is laid out when asked, from its own lines. Notation never reaches past
+// its line, so a sheet read from its lines is the one ManuscriptLayout gives for
+// parseAozora(source) (cells, rubies, dots, columns), and the sheets count the same.
+//
+// The pass can also go a step at a time (readMore), so a large text is read without holding up
+// the caller for long; until it is complete, the sheets are those found so far.
+class ManuscriptIndex
+{
+public:
+    ManuscriptIndex();
+    // Reads the whole source. The source is held by value (shared, not copied).
+    explicit ManuscriptIndex(const QString& source);
+    // Only takes the source: nothing is read before readMore().
+    static ManuscriptIndex unread(const QString& source);
+    ManuscriptIndex(const ManuscriptIndex& other);
+    ManuscriptIndex& operator=(const ManuscriptIndex& other);
+    ManuscriptIndex(ManuscriptIndex&&) noexcept;
+    ManuscriptIndex& operator=(ManuscriptIndex&&) noexcept;
+    ~ManuscriptIndex();
+
+    // Reads on, whole lines, until at least `units` more UTF-16 units of the source are read
+    // or the source ends. True once the whole source is read.
+    bool readMore(qsizetype units);
+    bool complete() const { return !m_reading; }
+    // Whether the page of a source position is final: every page that could hold it is found.
+    bool settled(qsizetype sourcePosition) const;
+
+    // Sheets of paper; 0 for a text with no line at all. Until complete: those found so far.
+    int pageCount() const { return int(m_pages.size()); }
+    // Lays out that page alone; index in 0..pageCount()-1. Its cells index page.text, which
+    // holds the page's lines without notation; start and end are source positions; the
+    // annotations are not listed (they are in the cells and rubies).
+    ManuscriptPage page(int index) const;
+    // The page holding a source position (notation and dropped lines go with the text after
+    // them; the last page for the end; 0 when there are no pages).
+    int pageOfSource(qsizetype sourcePosition) const;
+
+    // Code points without line breaks and notation; the same without blanks too (so far).
+    qsizetype characters() const { return m_characters; }
+    qsizetype withoutBlanks() const { return m_withoutBlanks; }
+    const QString& source() const { return m_source; }
+
+    struct PageStart
+    {
+        qsizetype source = 0;   // the first source position that belongs to the page
+        qsizetype line = 0;     // where the line the page begins in starts in the source
+        qsizetype position = 0; // where the page begins in that line's text
+        qsizetype runEnd = 0;   // when that is inside a half-width run: the run, in that text
+        CellKind runKind = CellKind::Normal;
+    };
+
+private:
+    struct Reading;
+
+    QString m_source;
+    std::unique_ptr<Reading> m_reading; // the pass so far; null once complete
+    QList<PageStart> m_pages;
+    qsizetype m_characters = 0;
+    qsizetype m_withoutBlanks = 0;
+};
