@@ -152,6 +152,73 @@ void applyJournal(RichEdit& edit, const JournalContents& contents, const Journal
     edit.setModified(true);
 }
 
+bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold)
+{
+    const qint64 baseBytes =
+        contents.fileBase ? contents.fileBase->size : qint64(contents.textBase.size()) * 2;
+    return baseBytes >= threshold || contents.edits.size() > kEditsOneByOne;
+}
+
+QString editorForm(QString text)
+{
+    // U+FDD0 and U+FDD1 are the marks QTextDocument keeps for the start and end of a frame.
+    const auto isBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+               c == QChar(0xFDD1);
+    };
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    // How many breaks are one character now: each widens to two.
+    qsizetype single = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        else if (isBreak(s[i]))
+            ++single;
+    }
+    if (single == 0)
+        return text; // "\r\n" breaks only, as a journal's own text is
+    QString out;
+    out.reserve(n + single);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isBreak(s[i])) {
+            out += s[i];
+            continue;
+        }
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        out += u'\r';
+        out += u'\n';
+    }
+    return out;
+}
+
+RebuiltJournal rebuildJournal(const JournalContents& contents, const QString& copyPath)
+{
+    RebuiltJournal r;
+    r.base = readJournalBase(contents, copyPath);
+    if (r.base.formatted)
+        return r;
+    QString text;
+    if (!r.base.fileBytes) {
+        text = contents.textBase;
+    } else if (r.base.encoding == 0) {
+        text = decodeDocumentText(*r.base.fileBytes).text;
+    } else {
+        std::optional<QString> decoded =
+            decodeForeign(ForeignEncoding(r.base.encoding), *r.base.fileBytes);
+        if (!decoded)
+            throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+        text = std::move(*decoded);
+    }
+    r.base.fileBytes.reset();
+    text = editorForm(std::move(text));
+    if (!applyJournalEdits(text, contents.edits, r.base.firstEdit))
+        throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+    r.text = std::move(text);
+    return r;
+}
+
 void restoreJournal(RichEdit& edit, const JournalContents& contents, const QString& copyPath)
 {
     const JournalBase base = readJournalBase(contents, copyPath);

@@ -44,6 +44,26 @@ void loadJournalBase(RichEdit& edit, const JournalBase& base);
 // modified flag. Throws PlatformError when a change does not fit the text.
 void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base);
 
+// The journal's document rebuilt off the editor, on any thread: its text in the editor's form
+// ("\r\n" breaks, as RichEdit::text gives it) with every change applied. An RTF base gives no
+// text: its bytes stay in base.fileBytes, to go into the editor and take the changes there,
+// which keeps its formats. Throws PlatformError as readJournalBase does, or when a change does
+// not fit the text.
+struct RebuiltJournal
+{
+    JournalBase base;
+    std::optional<QString> text;
+};
+RebuiltJournal rebuildJournal(const JournalContents& contents, const QString& copyPath);
+
+// text as the editor holds it once put in: every line break it knows (CR LF, LF, CR, the
+// paragraph separator, the frame marks) as "\r\n".
+QString editorForm(QString text);
+
+// Whether a restore of contents should go in steps: its base has at least threshold bytes, or
+// it has more changes than are quickly applied in the editor one by one.
+bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold);
+
 // Puts the journal's document into edit: the base, then every change, the caret, modified.
 // Throws PlatformError when the file it starts from is gone or has changed since; edit may
 // then hold part of it.

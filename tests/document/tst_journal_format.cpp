@@ -20,6 +20,8 @@ private Q_SLOTS:
     void markKeepsEditsApart();
     void editsInOnePassGiveTheSameText_data();
     void editsInOnePassGiveTheSameText();
+    void checksumIsTheStandardCrc32_data();
+    void checksumIsTheStandardCrc32();
 };
 
 namespace {
@@ -277,6 +279,30 @@ void TestJournalFormat::markKeepsEditsApart()
     QCOMPARE(again->edits, c->edits);
     QCOMPARE(again->mark, c->mark);
     QCOMPARE(again->editsBeforeMark, qsizetype(1));
+}
+
+void TestJournalFormat::checksumIsTheStandardCrc32_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("crc");
+    // Check values of CRC-32 (as zlib and gzip compute it): journals of earlier runs read on.
+    QTest::newRow("empty") << QByteArray() << quint32(0);
+    QTest::newRow("one byte") << QByteArray("a") << quint32(0xE8B7BE43);
+    QTest::newRow("check string") << QByteArray("123456789") << quint32(0xCBF43926);
+    QTest::newRow("sentence") << QByteArray("The quick brown fox jumps over the lazy dog")
+                              << quint32(0x414FA339);
+}
+
+void TestJournalFormat::checksumIsTheStandardCrc32()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, crc);
+    QCOMPARE(journal::crc32(bytes), crc);
+    // Taken in two parts, at every cut and so from any alignment, it is the same.
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
+        QCOMPARE(journal::crc32(QByteArrayView(bytes).sliced(cut),
+                                journal::crc32(QByteArrayView(bytes).first(cut))),
+                 crc);
 }
 
 QTEST_GUILESS_MAIN(TestJournalFormat)
