@@ -3,11 +3,13 @@
 #include "document/CrashJournal.h"
 #include "document/DocumentLoader.h"
 #include "document/JournalFiles.h"
+#include "platform/Cp932.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QStringEncoder>
+#include <QTextDocument>
 #include <QToolButton>
 
 // The crash journal as the user meets it: a run that ended without a confirmed quit is
@@ -27,8 +29,13 @@ private Q_SLOTS:
     void secondInstanceLeavesTheFirstOnesJournal();
     void restoreGivesBackTheTextTheUserHad_data();
     void restoreGivesBackTheTextTheUserHad();
+    void unrestorableJournalIsKept_data();
     void unrestorableJournalIsKept();
     void killedSaveLeftoverIsTold();
+    void manyChangesRestoreInSteps_data();
+    void manyChangesRestoreInSteps();
+    void restoreCutShortKeepsTheJournal_data();
+    void restoreCutShortKeepsTheJournal();
 };
 
 namespace {
@@ -42,6 +49,33 @@ void settle(MainFormFixture& f)
 {
     if (CrashJournal* journal = CrashJournal::of(f.text()))
         journal->waitUntilWritten();
+}
+
+// Lines of a document, each with its number. Typed, sixty of them are more than the journal
+// folds later changes into.
+QStringList numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << u"行%1 の本文です。"_qs.arg(i) + u"吾輩は猫である。"_qs.repeated(10);
+    return lines;
+}
+
+// Changes at many separate places, more than a restore applies in the editor one by one: a
+// character typed into every line, from the last up, and a line break into every seventh.
+void changeEveryLine(MainFormFixture& f)
+{
+    const QString text = f.document();
+    QList<qsizetype> starts{0};
+    for (qsizetype at = text.indexOf(u"\r\n"_qs); at >= 0; at = text.indexOf(u"\r\n"_qs, at + 2))
+        starts << at + 2;
+    for (qsizetype i = starts.size() - 1; i >= 0; --i) {
+        f.text().setCaret(starts[i] + 2);
+        typeText(&f.text(), u"変"_qs);
+        if (i % 7 == 3)
+            QTest::keyClick(&f.text(), Qt::Key_Return);
+    }
+    f.text().setCaret(9);
 }
 
 } // namespace
@@ -303,6 +337,9 @@ void TestJournalStart::restoreGivesBackTheTextTheUserHad()
     QCOMPARE(f.dialogs().questions().size(), qsizetype(foreign ? 1 : 0));
     if (change == u"during load")
         QCOMPARE(readFileBytes(path), othersText);
+    // Read from another encoding, the title says so: a save writes CP932.
+    const QString title = form.windowTitle();
+    QCOMPARE(title.endsWith(u" から変換）"_qs), foreign);
     const qsizetype stop = f.document().indexOf(u'。');
     QVERIFY(stop > 0);
     f.text().setCaret(stop + 1);
@@ -328,19 +365,31 @@ void TestJournalStart::restoreGivesBackTheTextTheUserHad()
     QCOMPARE(f.text().selStart(), caret);
     QVERIFY(f.text().isModified());
     QCOMPARE(f.form().Core.FileName, path);
+    QCOMPARE(f.form().windowTitle(), title);
     QCOMPARE(QFileInfo::exists(path) ? readFileBytes(path) : QByteArray(), onDisk);
     QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1)); // it goes on
 }
 
 // When nothing holds the text a journal starts from any more, the restore says so and the
 // journal stays, to be asked about again.
+void TestJournalStart::unrestorableJournalIsKept_data()
+{
+    QTest::addColumn<bool>("many"); // changes enough to be restored in steps
+    QTest::newRow("a change") << false;
+    QTest::newRow("many changes") << true;
+}
+
 void TestJournalStart::unrestorableJournalIsKept()
 {
+    QFETCH(bool, many);
     MainFormFixture f;
     const QString path = f.folder() + u"doc.txt"_qs;
-    writeFileBytes(path, "first line\r\nsecond line");
+    writeFileBytes(path, many ? Cp932::encode(numberedLines(60).join(u"\r\n"_qs)).bytes
+                              : QByteArray("first line\r\nsecond line"));
     f.form().openDocument(path);
     QTest::keyClicks(&f.text(), u"typed "_qs);
+    if (many)
+        changeEveryLine(f);
     settle(f);
     writeFileBytes(path, "changed");
     for (const QString& name : QDir(recovery(f)).entryList({u"*.base"_qs}, QDir::Files))
@@ -349,6 +398,8 @@ void TestJournalStart::unrestorableJournalIsKept()
     f.dialogs().clear();
     f.dialogs().answer(Dialogs::Answer::Yes);
     f.restart();
+    QCOMPARE(f.form().Loader->isLoading(), many);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
     QCOMPARE(f.dialogs().errors(),
              QStringList(path +
                          u" が変更されているため、保存されていない変更を復元できません\n"
@@ -383,6 +434,117 @@ void TestJournalStart::killedSaveLeftoverIsTold()
     f.restart();
     QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
     QVERIFY(f.dialogs().questions().first().endsWith(u"\n\n"_qs + notice));
+}
+
+void TestJournalStart::manyChangesRestoreInSteps_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: untitled, its text typed
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("foreign");
+    const QString text = numberedLines(60).join(u"\r\n"_qs);
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Gothic;}}\\f0\\b ";
+    for (int i = 0; i < 60; ++i)
+        rtf += "line " + QByteArray::number(i) + " of the formatted text\\par ";
+    rtf += "}";
+    QTest::newRow("CP932 file") << u"doc.txt"_qs << Cp932::encode(text).bytes << false;
+    QTest::newRow("UTF-8 file") << u"doc.txt"_qs << text.toUtf8() << true;
+    QTest::newRow("RTF file") << u"doc.rtf"_qs << rtf << false;
+    QTest::newRow("untitled") << QString() << QByteArray() << false;
+}
+
+// A journal of many separate changes is rebuilt off the window and goes in in steps, giving
+// exactly the text the changes gave one by one in the editor, with its caret, modified, named
+// and titled as before (a document read from another encoding says so), and nothing to undo.
+void TestJournalStart::manyChangesRestoreInSteps()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, foreign);
+    MainFormFixture f;
+    const QString path = f.folder() + fileName;
+    if (fileName.isEmpty()) {
+        for (const QString& line : numberedLines(60)) {
+            typeText(&f.text(), line);
+            QTest::keyClick(&f.text(), Qt::Key_Return);
+        }
+        settle(f);
+    } else {
+        writeFileBytes(path, bytes);
+        if (foreign)
+            f.dialogs().answer(Dialogs::Answer::Yes);
+        f.form().openDocument(path);
+        QCOMPARE(f.form().Loader->isLoading(), false);
+    }
+    changeEveryLine(f);
+    const QString text = f.document();
+    const qsizetype caret = f.text().selStart();
+    const QString title = f.form().windowTitle();
+    QCOMPARE(title.contains(u" から変換）"_qs), foreign);
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QVERIFY(f.form().Loader->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.document(), text);
+    QCOMPARE(f.text().selStart(), caret);
+    QVERIFY(f.text().isModified());
+    QVERIFY(!f.text().document()->isUndoAvailable());
+    QCOMPARE(f.form().Core.FileName, fileName.isEmpty() ? u"Undef"_qs : path);
+    QCOMPARE(f.form().windowTitle(), title);
+    if (fileName.endsWith(u".rtf"_qs)) // its formats came back with it
+        QCOMPARE(QTextCursor(f.text().document()->findBlockByNumber(0)).charFormat().fontWeight(),
+                 int(QFont::Bold));
+    // The journal goes on from the restored text.
+    typeText(&f.text(), u"後"_qs);
+    const QString more = f.document();
+    settle(f);
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.document(), more);
+    QCOMPARE(f.form().windowTitle(), title);
+}
+
+void TestJournalStart::restoreCutShortKeepsTheJournal_data()
+{
+    QTest::addColumn<bool>("closed"); // by the user, confirming the quit; else the run ends
+    QTest::newRow("window closed") << true;
+    QTest::newRow("program ends") << false;
+}
+
+// A restore in steps cut short by the end of the window or the run leaves the journal whole,
+// to be asked about and restored at the next start.
+void TestJournalStart::restoreCutShortKeepsTheJournal()
+{
+    QFETCH(bool, closed);
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, Cp932::encode(numberedLines(60).join(u"\r\n"_qs)).bytes);
+    f.form().openDocument(path);
+    changeEveryLine(f);
+    const QString text = f.document();
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QVERIFY(f.form().Loader->isLoading());
+    if (closed) {
+        f.dialogs().answer(Dialogs::Answer::Yes); // 終了します。
+        QVERIFY(f.form().close());
+    }
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.document(), text);
+    QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1));
 }
 
 QTEST_MAIN(TestJournalStart)
