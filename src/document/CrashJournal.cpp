@@ -34,6 +34,7 @@ struct CrashJournal::Restoring
     // Filled by the loader's worker; read once the load is in, when the worker has ended.
     struct Rebuilt
     {
+        JournalContents contents; // whole
         JournalBase base;
         bool applied = false; // the changes are in the text the worker made
     };
@@ -163,18 +164,20 @@ qint64 CrashJournal::restore(LeftJournal left)
     // Not journalled again: the journal it comes from goes on.
     m_edit.setReportsEdits(false);
     JournalBase base;
+    JournalContents contents;
     try {
-        base = readJournalBase(left.contents, left.lock->basePath());
+        contents = wholeContents(left);
+        base = readJournalBase(contents, left.lock->basePath());
         if (base.fileBytes)
             loadJournalBase(m_edit, base);
         else
-            m_edit.setText(left.contents.textBase);
+            m_edit.setText(contents.textBase);
         base.fileBytes.reset();
-        applyJournal(m_edit, left.contents, base);
+        applyJournal(m_edit, contents, base);
     } catch (const PlatformError& e) {
         failRestore(left, e);
     }
-    carryOn(left);
+    carryOn(std::move(left.lock), std::move(contents));
     return base.encoding;
 }
 
@@ -188,13 +191,15 @@ std::function<MadeDocument()> CrashJournal::beginRestore(LeftJournal left)
     close();
     m_edit.setReportsEdits(false);
     m_restoring.reset(new Restoring{std::move(left)});
-    // The worker reads a copy of the contents: their data is shared, and nothing changes them
-    // until the load is in.
-    return [contents = m_restoring->left.contents, copyPath = m_restoring->left.lock->basePath(),
-            rebuilt = m_restoring->rebuilt] {
+    // The worker reads copies of the contents and bytes: their data is shared, and nothing
+    // changes them until the load is in.
+    const LeftJournal& l = m_restoring->left;
+    return [contents = l.contents, summary = l.summary, bytes = l.bytes,
+            copyPath = l.lock->basePath(), rebuilt = m_restoring->rebuilt] {
         RebuiltJournal r = [&] {
             try {
-                return rebuildJournal(contents, copyPath);
+                rebuilt->contents = wholeContents(LeftJournal{nullptr, contents, summary, bytes});
+                return rebuildJournal(rebuilt->contents, copyPath);
             } catch (const PlatformError& e) {
                 throw PlatformError(e.message() + u'\n' + Messages::JournalKept);
             }
@@ -218,25 +223,25 @@ qint64 CrashJournal::finishRestore()
     const std::unique_ptr<Restoring> r = std::move(m_restoring);
     try {
         if (r->rebuilt->applied) {
-            m_edit.setCaret(r->left.contents.caret);
+            m_edit.setCaret(r->rebuilt->contents.caret);
             m_edit.setModified(true);
         } else {
-            applyJournal(m_edit, r->left.contents, r->rebuilt->base);
+            applyJournal(m_edit, r->rebuilt->contents, r->rebuilt->base);
         }
     } catch (const PlatformError& e) {
         failRestore(r->left, e);
     }
-    carryOn(r->left);
+    carryOn(std::move(r->left.lock), std::move(r->rebuilt->contents));
     return r->rebuilt->base.encoding;
 }
 
-void CrashJournal::carryOn(LeftJournal& left)
+void CrashJournal::carryOn(std::unique_ptr<JournalLock> lock, JournalContents contents)
 {
     m_edit.setReportsEdits(true);
     m_discarded = false;
-    m_fileBase = left.contents.fileBase;
+    m_fileBase = contents.fileBase;
     m_canonicalBase = m_fileBase ? QFileInfo(m_fileBase->path).canonicalFilePath() : QString();
-    adopt(std::move(left.lock), std::move(left.contents));
+    adopt(std::move(lock), std::move(contents));
 }
 
 void CrashJournal::dropRestore()

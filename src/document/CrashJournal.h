@@ -98,7 +98,7 @@ private:
     void writerFailing(bool failing);
     void postText();
     void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
-    void carryOn(LeftJournal& left);
+    void carryOn(std::unique_ptr<JournalLock> lock, JournalContents contents);
     [[noreturn]] void failRestore(LeftJournal& left, const PlatformError& error);
 
     RichEdit& m_edit;

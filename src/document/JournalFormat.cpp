@@ -82,14 +82,24 @@ public:
     }
     QString text()
     {
-        const QByteArrayView b = bytes();
-        if (b.size() % 2 != 0)
-            m_ok = false;
+        const QByteArrayView b = textBytes();
         if (!m_ok)
             return {};
+        return text(b);
+    }
+    static QString text(QByteArrayView b)
+    {
         QString s(b.size() / 2, Qt::Uninitialized);
         memcpy(s.data(), b.data(), b.size());
         return s;
+    }
+    // A text's bytes, checked as text() checks them, left where they are.
+    QByteArrayView textBytes()
+    {
+        const QByteArrayView b = bytes();
+        if (b.size() % 2 != 0)
+            m_ok = false;
+        return m_ok ? b : QByteArrayView();
     }
     bool atEnd() const { return m_at == m_b.size(); }
 
@@ -100,9 +110,10 @@ private:
 };
 
 // One record's payload into contents; false when it does not read as its type says.
-bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
+bool readRecord(JournalContents& c, Type type, QByteArrayView payload, Reading reading)
 {
     Reader r(payload);
+    const bool summary = reading == Reading::Summary;
     switch (type) {
     case Name: {
         const QString name = r.text();
@@ -127,20 +138,29 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
         break;
     }
     case TextBase: {
-        const QString text = r.text();
+        const QByteArrayView bytes = r.textBytes();
         const qint64 time = r.i64();
-        if (r.ok() && r.atEnd())
-            applyTextBase(c, text, time);
+        if (r.ok() && r.atEnd()) {
+            applyTextBase(c, summary ? QString() : r.text(bytes), time);
+            c.baseChars = bytes.size() / 2;
+        }
         break;
     }
     case Edit: {
         JournalEdit e;
         e.position = r.i64();
         e.removed = r.i64();
-        e.inserted = r.text();
+        const QByteArrayView inserted = r.textBytes();
         const qint64 time = r.i64();
-        if (r.ok() && r.atEnd())
+        if (!r.ok() || !r.atEnd())
+            break;
+        if (summary) {
+            c.lastChangeMs = time;
+            ++c.editRecords;
+        } else {
+            e.inserted = r.text(inserted);
             applyEdit(c, std::move(e), time);
+        }
         break;
     }
     case Mark: {
@@ -257,7 +277,7 @@ QByteArray compacted(const JournalContents& c)
     return out;
 }
 
-std::optional<JournalContents> read(QByteArrayView bytes)
+std::optional<JournalContents> read(QByteArrayView bytes, Reading reading)
 {
     if (!bytes.startsWith(kHeader))
         return std::nullopt;
@@ -276,7 +296,7 @@ std::optional<JournalContents> read(QByteArrayView bytes)
             break;
         // A record that passes its checksum yet does not read is not ours: stop there too. Each
         // type changes contents only once its payload has read whole.
-        if (!readRecord(c, Type(quint8(record[0])), record.sliced(1)))
+        if (!readRecord(c, Type(quint8(record[0])), record.sliced(1), reading))
             break;
         at += kRecordHead + length;
         c.wholeBytes = at;
@@ -296,7 +316,9 @@ void applyFileBase(JournalContents& c, const JournalFileRef& ref, qint64 timeMs)
     c.editsBeforeMark = 0;
     c.fileBase = ref;
     c.textBase.clear();
+    c.baseChars = 0;
     c.edits.clear();
+    c.editRecords = 0;
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
@@ -308,7 +330,9 @@ void applyTextBase(JournalContents& c, const QString& text, qint64 timeMs)
     c.editsBeforeMark = 0;
     c.fileBase.reset();
     c.textBase = text;
+    c.baseChars = text.size();
     c.edits.clear();
+    c.editRecords = 0;
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
@@ -321,6 +345,7 @@ void applyEdit(JournalContents& c, JournalEdit edit, qint64 timeMs)
         c.edits.append(std::move(edit));
     else
         appendJournalEdit(c.edits, std::move(edit));
+    ++c.editRecords;
     c.lastChangeMs = timeMs;
 }
 

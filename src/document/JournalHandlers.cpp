@@ -27,7 +27,9 @@ void TMainForm::createJournal()
 // user's own answer いいえ removes one.
 void TMainForm::offerRecovery()
 {
-    for (LeftJournal& left : takeLeftJournals(Folder.file(QStringLiteral("recovery/")))) {
+    // Summaries for the question: a journal of a large document is read whole off the window.
+    for (LeftJournal& left :
+         takeLeftJournals(Folder.file(QStringLiteral("recovery/")), journal::Reading::Summary)) {
         const Dialogs::Answer answer =
             dialogs().confirm(restoreQuestion(left.contents), Dialogs::Buttons::YesNoCancel);
         if (answer == Dialogs::Answer::No)

@@ -19,7 +19,7 @@ constexpr qsizetype kEditsOneByOne = 32;
 static_assert(int(ForeignEncoding::Iso2022Jp) == 5);
 } // namespace
 
-std::vector<LeftJournal> takeLeftJournals(const QString& folder)
+std::vector<LeftJournal> takeLeftJournals(const QString& folder, journal::Reading reading)
 {
     // Anyone else's folder or files are never offered, nor touched.
     if (!isOwnJournalFolder(folder))
@@ -39,18 +39,29 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder)
         const std::optional<QByteArray> bytes = readOwnFile(lock->journalPath());
         if (!bytes)
             continue;
-        const std::optional<JournalContents> contents = journal::read(*bytes);
+        const std::optional<JournalContents> contents = journal::read(*bytes, reading);
         if (!contents || !contents->hasBase) {
             // Killed before its first record was whole: the document was then as its file.
             lock->removeFiles();
             continue;
         }
-        left.push_back({std::move(lock), *contents});
+        const bool summary = reading == journal::Reading::Summary;
+        left.push_back({std::move(lock), *contents, summary, summary ? *bytes : QByteArray()});
     }
     std::sort(left.begin(), left.end(), [](const LeftJournal& a, const LeftJournal& b) {
         return a.contents.lastChangeMs > b.contents.lastChangeMs;
     });
     return left;
+}
+
+JournalContents wholeContents(const LeftJournal& left)
+{
+    if (!left.summary)
+        return left.contents;
+    std::optional<JournalContents> contents = journal::read(left.bytes);
+    if (!contents || !contents->hasBase)
+        throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+    return std::move(*contents);
 }
 
 QString restoreQuestion(const JournalContents& contents)
@@ -155,8 +166,8 @@ void applyJournal(RichEdit& edit, const JournalContents& contents, const Journal
 bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold)
 {
     const qint64 baseBytes =
-        contents.fileBase ? contents.fileBase->size : qint64(contents.textBase.size()) * 2;
-    return baseBytes >= threshold || contents.edits.size() > kEditsOneByOne;
+        contents.fileBase ? contents.fileBase->size : qint64(contents.baseChars) * 2;
+    return baseBytes >= threshold || contents.editRecords > kEditsOneByOne;
 }
 
 QString editorForm(QString text)

@@ -14,12 +14,19 @@ class RichEdit;
 struct LeftJournal
 {
     std::unique_ptr<JournalLock> lock;
-    JournalContents contents;
+    JournalContents contents; // whole, or a summary of them
+    bool summary = false;
+    QByteArray bytes; // with a summary: the journal as read, for wholeContents
 };
 
 // The journals in folder that no running instance holds, the latest change first. Journals
-// that hold nothing to restore (no base yet) are removed.
-std::vector<LeftJournal> takeLeftJournals(const QString& folder);
+// that hold nothing to restore (no base yet) are removed. A summary is all the restore
+// question needs: a journal of a large document is read whole later, off the window.
+std::vector<LeftJournal> takeLeftJournals(const QString& folder,
+                                          journal::Reading reading = journal::Reading::Whole);
+// left's whole contents, read from its bytes where it holds a summary. Throws PlatformError
+// when they no longer read (they did, as the summary).
+JournalContents wholeContents(const LeftJournal& left);
 
 // The question asked about a left journal: its document's name and the time of its last
 // change (local time), and what each answer does.
@@ -60,8 +67,8 @@ RebuiltJournal rebuildJournal(const JournalContents& contents, const QString& co
 // paragraph separator, the frame marks) as "\r\n".
 QString editorForm(QString text);
 
-// Whether a restore of contents should go in steps: its base has at least threshold bytes, or
-// it has more changes than are quickly applied in the editor one by one.
+// Whether a restore of contents (whole or a summary) should go in steps: its base has at least
+// threshold bytes, or it has more changes than are quickly applied in the editor one by one.
 bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold);
 
 // Puts the journal's document into edit: the base, then every change, the caret, modified.

@@ -205,12 +205,40 @@ void TestJournalFormat::typingFoldsIntoOneEdit()
     QVERIFY(edits.isEmpty());
 }
 
+namespace {
+
+// A summary of bytes stops at the record a whole read stops at and says what it says of the
+// name, the base, the time of the last change and the sizes.
+void checkSummary(QByteArrayView bytes)
+{
+    const std::optional<JournalContents> whole = journal::read(bytes);
+    const std::optional<JournalContents> summary = journal::read(bytes, journal::Reading::Summary);
+    QCOMPARE(summary.has_value(), whole.has_value());
+    if (!whole)
+        return;
+    QCOMPARE(summary->hasBase, whole->hasBase);
+    QCOMPARE(summary->wholeBytes, whole->wholeBytes);
+    QCOMPARE(summary->tornTail, whole->tornTail);
+    QCOMPARE(summary->fileName, whole->fileName);
+    QCOMPARE(summary->fileBase, whole->fileBase);
+    QCOMPARE(summary->lastChangeMs, whole->lastChangeMs);
+    QCOMPARE(summary->caret, whole->caret);
+    QCOMPARE(summary->baseChars, whole->textBase.size());
+    QCOMPARE(summary->editRecords, whole->editRecords);
+    QVERIFY(summary->textBase.isEmpty() && summary->edits.isEmpty());
+}
+
+} // namespace
+
 void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
 {
     const Session s = makeSession(7, 60);
     for (qsizetype length = journal::header().size(); length <= s.bytes.size(); ++length) {
         const std::optional<JournalContents> c = journal::read(QByteArrayView(s.bytes).first(length));
         QVERIFY(c);
+        checkSummary(QByteArrayView(s.bytes).first(length));
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype whole = std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), length) -
                                 s.recordEnds.begin();
         const qsizetype end = whole == 0 ? journal::header().size() : s.recordEnds[whole - 1];
@@ -231,6 +259,9 @@ void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
         damaged[at] = char(damaged[at] ^ (1 + rng.bounded(255)));
         const std::optional<JournalContents> c = journal::read(damaged);
         QVERIFY(c);
+        checkSummary(damaged);
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype hit =
             std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), at) - s.recordEnds.begin();
         QVERIFY(c->tornTail);
@@ -241,6 +272,7 @@ void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
         QCOMPARE(replay(*c), s.texts[hit - 1]);
     }
     QVERIFY(!journal::read("not a journal"));
+    QVERIFY(!journal::read("not a journal", journal::Reading::Summary));
 }
 
 void TestJournalFormat::compactedJournalReadsTheSame()
@@ -274,6 +306,7 @@ void TestJournalFormat::markKeepsEditsApart()
     QCOMPARE(c->edits.size(), qsizetype(2));
     QCOMPARE(c->editsBeforeMark, qsizetype(1));
     QCOMPARE(c->lastChangeMs, qint64(12));
+    checkSummary(bytes);
     const std::optional<JournalContents> again = journal::read(journal::compacted(*c));
     QVERIFY(again);
     QCOMPARE(again->edits, c->edits);
