@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <unistd.h>
+
 // The crash journal as the user meets it: a run that ended without a confirmed quit is
 // offered back at the next start, word for word; the answer restores or forgets it; saving,
 // new, open and a confirmed quit leave no journal behind; and a second running instance never
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void unrestorableJournalIsKept_data();
     void unrestorableJournalIsKept();
     void killedSaveLeftoverIsTold();
+    void saveKeepsAKilledSavesCopy_data();
+    void saveKeepsAKilledSavesCopy();
     void manyChangesRestoreInSteps_data();
     void manyChangesRestoreInSteps();
     void restoreCutShortKeepsTheJournal_data();
@@ -423,7 +427,7 @@ void TestJournalStart::killedSaveLeftoverIsTold()
     writeFileBytes(path, "new text\r\nold line");
     writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
     const QString notice = path + u" の前回の保存は途中で終わっています。保存前の内容は "_qs + path +
-                           u".korvan-copy に残っています (次に保存すると削除します)。"_qs;
+                           u".korvan-copy に残っています (次に保存すると別の名前で残します)。"_qs;
     f.form().openDocument(path);
     QCOMPARE(f.dialogs().texts(u"message"_qs), QStringList(notice));
     QTest::keyClicks(&f.text(), u"typed "_qs);
@@ -434,6 +438,52 @@ void TestJournalStart::killedSaveLeftoverIsTold()
     f.restart();
     QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
     QVERIFY(f.dialogs().questions().first().endsWith(u"\n\n"_qs + notice));
+}
+
+void TestJournalStart::saveKeepsAKilledSavesCopy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("hardLinked"); // written in place, behind a safety copy of its own
+    QTest::newRow("save") << u"save"_qs << false;
+    QTest::newRow("save, hard-linked file") << u"save"_qs << true;
+    QTest::newRow("autosave tick") << u"tick"_qs << false;
+}
+
+// The safety copy a killed save left is the only whole text from before it: a later save of
+// the file keeps it under a name of its own, says where, and leaves no safety copy behind.
+void TestJournalStart::saveKeepsAKilledSavesCopy()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, hardLinked);
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, "new text\r\nold line");
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(f.folder() + u"other"_qs).constData()) == 0);
+    writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
+    f.form().openDocument(path);
+    QTest::keyClicks(&f.text(), u"typed "_qs);
+    f.dialogs().clear();
+    if (how == u"save")
+        f.form().SaveButton->click();
+    else
+        tick(f.form().SaveTimer);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(readFileBytes(path), QByteArray("typed new text\r\nold line"));
+    QVERIFY(!QFileInfo::exists(path + u".korvan-copy"_qs));
+    const QStringList kept = QDir(f.folder()).entryList({u"doc.txt.korvan-old.*"_qs}, QDir::Files);
+    QCOMPARE(kept.size(), qsizetype(1));
+    QCOMPARE(readFileBytes(f.folder() + kept.first()), QByteArray("old text\r\nold line"));
+    QCOMPARE(f.dialogs().texts(u"message"_qs),
+             QStringList(path + u" の前回の保存は途中で終わっていました。保存前の内容は "_qs +
+                         f.folder() + kept.first() + u" に残してあります。"_qs));
+    // Told once; the next save finds nothing left.
+    f.dialogs().clear();
+    QTest::keyClicks(&f.text(), u"more "_qs);
+    f.form().SaveButton->click();
+    QCOMPARE(f.dialogs().requests().size(), qsizetype(0));
+    QCOMPARE(QDir(f.folder()).entryList({u"doc.txt.korvan-*"_qs}, QDir::Files), kept);
 }
 
 void TestJournalStart::manyChangesRestoreInSteps_data()
