@@ -3,7 +3,8 @@
 // change after opening (the loaded bytes are hashed and copied into the journal's base copy
 // then, off the GUI thread), saving (the bytes are hashed and the write noted first) and
 // restoring at the next start.
-// Usage: bench_journal [MEGABYTES...] [restore] (restore: only the restores of many edits). Prints one figure per line: name value unit.
+// Usage: bench_journal [MEGABYTES...] [restore] (restore: only the restores of many edits).
+// Prints one figure per line: name value unit.
 #include "BenchSupport.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
@@ -197,8 +198,7 @@ void measureManyEdits()
         const QByteArray bytes = readDocumentBytes(path);
         print("journal_read_100000_edits_5MB_text_cpu",
               bench::bestMs(3, [&] { journal::read(bytes); }), "ms");
-        print("journal_crc_of_it_cpu",
-              bench::bestMs(3, [&] { journal::crc32(bytes); }), "ms");
+        print("journal_crc_of_it_cpu", bench::bestMs(3, [&] { journal::crc32(bytes); }), "ms");
     }
     const double cpu = cpuMs();
     QElapsedTimer wall;
@@ -228,10 +228,11 @@ void measureRestoreInWindow(bool fromFile)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const ManyEdits m = writeManyEditsJournal(
-        folder + QStringLiteral("recovery/"), fromFile ? dir.filePath(QStringLiteral("doc.txt")) : QString());
-    const QByteArray name = QByteArray("journal_restore_window_100000_edits_5MB_") +
-                            (fromFile ? "file_" : "text_");
+    const ManyEdits m =
+        writeManyEditsJournal(folder + QStringLiteral("recovery/"),
+                              fromFile ? dir.filePath(QStringLiteral("doc.txt")) : QString());
+    const QByteArray name =
+        QByteArray("journal_restore_window_100000_edits_5MB_") + (fromFile ? "file_" : "text_");
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::Yes);
     const double cpu = processCpuMs();
@@ -292,7 +293,8 @@ int main(int argc, char** argv)
         TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
         form.resize(900, 700);
         form.show();
-        print("journal_restore_window_without_journal_window_made", made.nsecsElapsed() / 1e6, "ms");
+        print("journal_restore_window_without_journal_window_made", made.nsecsElapsed() / 1e6,
+              "ms");
     }
     measureRestoreInWindow(false);
     measureRestoreInWindow(true);

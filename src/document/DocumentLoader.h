@@ -104,8 +104,7 @@ private:
                bool detect, Maker make = {});
     void work(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
               bool detect, qint64 pieceBytes, int generation, const Maker& make = {});
-    void sendText(const QString& text, const QByteArray& bytes, qint64 pieceBytes,
-                  int generation);
+    void sendText(const QString& text, const QByteArray& bytes, qint64 pieceBytes, int generation);
     void askForeign(DocumentPiece piece);
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);

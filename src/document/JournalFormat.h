@@ -50,8 +50,8 @@ struct JournalContents
     qsizetype caret = 0;
     qint64 lastChangeMs = 0; // ms since the epoch, of the last edit (or the base)
     bool hasBase = false;
-    qsizetype wholeBytes = 0; // bytes up to the end of the last whole record
-    bool tornTail = false;    // bytes after that did not make a whole record
+    qsizetype wholeBytes = 0;  // bytes up to the end of the last whole record
+    bool tornTail = false;     // bytes after that did not make a whole record
     qsizetype baseChars = 0;   // textBase's length, also where a summary leaves it out
     qsizetype editRecords = 0; // change records since the base, each one before folding
 };

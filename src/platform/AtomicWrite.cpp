@@ -340,7 +340,8 @@ bool keepKilledWriteCopies(const QString& path, QStringList& kept)
     bool all = true;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const QString& copy : writeLeftoversOf(path).copies) {
-        const QString base = copy.chopped(kCopySuffix.size()) + QStringLiteral(".korvan-old.") + stamp;
+        const QString base =
+            copy.chopped(kCopySuffix.size()) + QStringLiteral(".korvan-old.") + stamp;
         bool done = false;
         for (int n = 1; n < 100 && !done; ++n) {
             const QString name = n == 1 ? base : base + u'-' + QString::number(n);

@@ -234,7 +234,8 @@ void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
 {
     const Session s = makeSession(7, 60);
     for (qsizetype length = journal::header().size(); length <= s.bytes.size(); ++length) {
-        const std::optional<JournalContents> c = journal::read(QByteArrayView(s.bytes).first(length));
+        const std::optional<JournalContents> c =
+            journal::read(QByteArrayView(s.bytes).first(length));
         QVERIFY(c);
         checkSummary(QByteArrayView(s.bytes).first(length));
         if (QTest::currentTestFailed())
