@@ -3,12 +3,14 @@
 // change after opening (the loaded bytes are hashed and copied into the journal's base copy
 // then, off the GUI thread), saving (the bytes are hashed and the write noted first) and
 // restoring at the next start.
-// Usage: bench_journal [MEGABYTES...]. Prints one figure per line: name value unit.
+// Usage: bench_journal [MEGABYTES...] [restore] (restore: only the restores of many edits).
+// Prints one figure per line: name value unit.
 #include "BenchSupport.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
 #include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RichEdit.h"
 
 #include <QApplication>
@@ -17,6 +19,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 namespace {
 
@@ -134,29 +139,66 @@ void measure(qsizetype mb)
 }
 
 // A journal of many separate edits, as a replace-all with fewer matches than lines leaves:
-// 100,000 words replaced down a 5 MB text, restored at the next start.
+// 100,000 words replaced down a 5 MB text. Its base is the text itself, or (file) a CP932
+// file of that text with its copy beside the journal; written into recovery, returned with the
+// text they give.
+struct ManyEdits
+{
+    QString base;
+    QString expected;
+    int edits = 0;
+};
+
+ManyEdits writeManyEditsJournal(const QString& folder, const QString& filePath)
+{
+    ManyEdits m;
+    const QString line = QString(48, QChar(u'本'));
+    const int lines = 5 * 1024 * 1024 / int((line.size() + 2) * 1.0);
+    m.base.reserve(qsizetype(lines) * (line.size() + 2));
+    for (int i = 0; i < lines; ++i)
+        m.base += line + QStringLiteral("\r\n");
+    const std::unique_ptr<JournalLock> lock = JournalLock::take(folder, newJournalId());
+    QByteArray bytes = journal::header();
+    if (filePath.isEmpty()) {
+        bytes += journal::nameRecord(QStringLiteral("Undef")) + journal::textBaseRecord(m.base, 1);
+    } else {
+        writeDocumentFile(filePath, m.base);
+        const QByteArray fileBytes = readDocumentBytes(filePath);
+        JournalFileRef ref;
+        ref.path = filePath;
+        ref.size = fileBytes.size();
+        ref.hash = QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha1);
+        bytes += journal::nameRecord(filePath) + journal::fileBaseRecord(ref, 1);
+        QFile copy(lock->basePath());
+        copy.open(QIODevice::WriteOnly);
+        copy.write(fileBytes);
+    }
+    m.edits = 100000;
+    m.expected = m.base;
+    for (int i = 0; i < m.edits; ++i) {
+        const qsizetype at = qsizetype(i) * lines / m.edits * (line.size() + 2) + 10;
+        bytes += journal::editRecord({at, 2, QStringLiteral("置換")}, 2);
+        m.expected.replace(at, 2, QStringLiteral("置換"));
+    }
+    bytes += journal::caretRecord(m.expected.size() / 2);
+    QFile file(lock->journalPath());
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return m;
+}
+
 void measureManyEdits()
 {
     QTemporaryDir dir;
     const QString recovery = dir.filePath(QStringLiteral("recovery/"));
-    const QString line = QString(48, QChar(u'本'));
-    const int lines = 5 * 1024 * 1024 / int((line.size() + 2) * 1.0);
-    QString base;
-    base.reserve(qsizetype(lines) * (line.size() + 2));
-    for (int i = 0; i < lines; ++i)
-        base += line + QStringLiteral("\r\n");
-    QByteArray bytes = journal::header() + journal::nameRecord(QStringLiteral("Undef")) +
-                       journal::textBaseRecord(base, 1);
-    const int edits = 100000;
-    for (int i = 0; i < edits; ++i) {
-        const qsizetype at = qsizetype(i) * lines / edits * (line.size() + 2) + 10;
-        bytes += journal::editRecord({at, 2, QStringLiteral("置換")}, 2);
-    }
+    const ManyEdits m = writeManyEditsJournal(recovery, {});
     {
-        const std::unique_ptr<JournalLock> lock = JournalLock::take(recovery, newJournalId());
-        QFile file(lock->journalPath());
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
+        // What the question costs before it is asked: every record read and checked.
+        const QString path = recovery + journalIds(recovery).constFirst() + u".journal"_qs;
+        const QByteArray bytes = readDocumentBytes(path);
+        print("journal_read_100000_edits_5MB_text_cpu",
+              bench::bestMs(3, [&] { journal::read(bytes); }), "ms");
+        print("journal_crc_of_it_cpu", bench::bestMs(3, [&] { journal::crc32(bytes); }), "ms");
     }
     const double cpu = cpuMs();
     QElapsedTimer wall;
@@ -166,8 +208,61 @@ void measureManyEdits()
     restoreJournal(restored, left.at(0).contents, left.at(0).lock->basePath());
     print("journal_restore_100000_edits_5MB_cpu", cpuMs() - cpu, "ms");
     print("journal_restore_100000_edits_5MB_wall", wall.nsecsElapsed() / 1e6, "ms");
-    if (left.at(0).contents.edits.size() != edits || restored.length() != base.size())
+    if (left.at(0).contents.edits.size() != m.edits || restored.text() != m.expected)
         std::fprintf(stderr, "the journal of many edits restored wrongly\n");
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The same journal restored as the user meets it: a shown window started on a program folder
+// that holds it, the question answered はい. The window's longest stall is the longest wall
+// time between two turns of its event loop (a zero-interval timer), from the start of the
+// window (its making counts: the question and what comes before the first turn) until the
+// text is in; the CPU is the whole program's, worker threads included.
+void measureRestoreInWindow(bool fromFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const ManyEdits m =
+        writeManyEditsJournal(folder + QStringLiteral("recovery/"),
+                              fromFile ? dir.filePath(QStringLiteral("doc.txt")) : QString());
+    const QByteArray name =
+        QByteArray("journal_restore_window_100000_edits_5MB_") + (fromFile ? "file_" : "text_");
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Yes);
+    const double cpu = processCpuMs();
+    const double guiCpu = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    TMainForm form(ProgramFolder{folder}, dialogs);
+    form.resize(900, 700);
+    form.show();
+    print(name + "window_made", wall.nsecsElapsed() / 1e6, "ms");
+    double longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.start();
+    });
+    turns.start();
+    while (form.TextEdit->isLoading() || form.Journal->isRestoring())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    longest = std::max(longest, sinceTurn.nsecsElapsed() / 1e6);
+    print(name + "wall", wall.nsecsElapsed() / 1e6, "ms");
+    print(name + "cpu", processCpuMs() - cpu, "ms");
+    print(name + "gui_cpu", cpuMs() - guiCpu, "ms");
+    print(name + "longest_stall", longest, "ms");
+    if (form.TextEdit->text() != m.expected || !form.TextEdit->isModified() ||
+        !dialogs.errors().isEmpty())
+        std::fprintf(stderr, "the window restored the journal of many edits wrongly\n");
 }
 
 } // namespace
@@ -175,14 +270,33 @@ void measureManyEdits()
 int main(int argc, char** argv)
 {
     bench::useOffscreenPlatform();
+    mapLargeBuffers(); // as the program does
     QApplication app(argc, argv);
     QList<qsizetype> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes += QByteArray(argv[i]).toLongLong();
-    if (sizes.isEmpty())
+    bool restoreOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        restoreOnly = restoreOnly || QByteArray(argv[i]) == "restore";
+        if (const qsizetype mb = QByteArray(argv[i]).toLongLong(); mb > 0)
+            sizes += mb;
+    }
+    if (sizes.isEmpty() && !restoreOnly)
         sizes = {2, 20, 50};
     for (const qsizetype mb : sizes)
         measure(mb);
     measureManyEdits();
+    {
+        // For scale: the same window made on a folder without a journal.
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        QElapsedTimer made;
+        made.start();
+        TMainForm form(ProgramFolder{dir.path() + u'/'}, dialogs);
+        form.resize(900, 700);
+        form.show();
+        print("journal_restore_window_without_journal_window_made", made.nsecsElapsed() / 1e6,
+              "ms");
+    }
+    measureRestoreInWindow(false);
+    measureRestoreInWindow(true);
     return 0;
 }

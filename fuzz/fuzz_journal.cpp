@@ -43,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(c.has_value());
     FUZZ_CHECK(c->wholeBytes <= bytes.size());
     FUZZ_CHECK(c->tornTail == (c->wholeBytes < bytes.size()));
+    // A summary, read for the restore question, stops where the whole read stops and says the
+    // same of the name, the base, the last change and the sizes.
+    const std::optional<JournalContents> summary = journal::read(bytes, journal::Reading::Summary);
+    FUZZ_CHECK(summary && summary->wholeBytes == c->wholeBytes && summary->hasBase == c->hasBase &&
+               summary->fileName == c->fileName && summary->fileBase == c->fileBase &&
+               summary->lastChangeMs == c->lastChangeMs && summary->caret == c->caret &&
+               summary->baseChars == c->textBase.size() && summary->editRecords == c->editRecords);
     // A cut inside the whole records reads as no more than was before the cut.
     const std::optional<JournalContents> cut =
         journal::read(QByteArrayView(bytes).first(c->wholeBytes));

@@ -4,6 +4,7 @@
 #include "document/CrashJournal.h"
 #include "document/DocumentGuard.h"
 #include "document/DocumentLoader.h"
+#include "document/WriteLeftovers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Guard.h"
 #include "platform/RichEdit.h"
@@ -22,6 +23,9 @@
 template <typename F> void TMainForm::run(F&& handler)
 {
     guarded(m_dialogs, std::forward<F>(handler));
+    // A save that found a killed save's safety copy kept it under a name of its own: told here.
+    if (const QString notice = takeKeptCopiesNotice(); !notice.isEmpty())
+        m_dialogs.message(notice);
 }
 
 TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* parent)

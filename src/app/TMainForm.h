@@ -137,6 +137,8 @@ public:
     void documentLoaded(const QString& path, qsizetype invalidBytes, const QByteArray& bytes,
                         ForeignEncoding encoding = ForeignEncoding::None);
     void offerRecovery();                   // document/JournalHandlers, at start
+    // A journal's document is in: named name, its base decoded as encoding (a ForeignEncoding).
+    void documentRestored(const QString& name, qint64 encoding);
     // The file named on the command line: opened as "読込" would, errors shown in the guard;
     // not over a document restored from a journal.
     void openAtStart(const QString& path);

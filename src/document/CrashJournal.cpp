@@ -31,7 +31,14 @@ qint64 now()
 struct CrashJournal::Restoring
 {
     LeftJournal left;
-    JournalBase base;
+    // Filled by the loader's worker; read once the load is in, when the worker has ended.
+    struct Rebuilt
+    {
+        JournalContents contents; // whole
+        JournalBase base;
+        bool applied = false; // the changes are in the text the worker made
+    };
+    std::shared_ptr<Rebuilt> rebuilt = std::make_shared<Rebuilt>();
 };
 
 CrashJournal::CrashJournal(RichEdit& edit, const QString& folder, std::function<QString()> fileName,
@@ -144,56 +151,97 @@ void CrashJournal::startClean(const std::optional<QString>& path, const QByteArr
 
 void CrashJournal::discard()
 {
+    // A restore cut short by the quit never held the journal: it stays for the next start.
+    m_restoring.reset();
     close();
     m_discarded = true;
 }
 
-void CrashJournal::restore(LeftJournal left)
-{
-    if (std::optional<QByteArray> bytes = beginRestore(std::move(left)))
-        loadDocumentBytes(m_edit, *bytes);
-    finishRestore();
-}
-
-std::optional<QByteArray> CrashJournal::beginRestore(LeftJournal left)
+qint64 CrashJournal::restore(LeftJournal left)
 {
     close();
     m_restoring.reset();
-    JournalBase base;
     // Not journalled again: the journal it comes from goes on.
     m_edit.setReportsEdits(false);
-    std::optional<QByteArray> bytes;
+    JournalBase base;
+    JournalContents contents;
     try {
-        base = readJournalBase(left.contents, left.lock->basePath());
-        if (base.fileBytes && base.encoding != 0)
+        contents = wholeContents(left);
+        base = readJournalBase(contents, left.lock->basePath());
+        if (base.fileBytes)
             loadJournalBase(m_edit, base);
         else
-            bytes = std::move(base.fileBytes);
+            m_edit.setText(contents.textBase);
         base.fileBytes.reset();
+        applyJournal(m_edit, contents, base);
     } catch (const PlatformError& e) {
         failRestore(left, e);
     }
-    if (!bytes && !left.contents.fileBase)
-        m_edit.setText(left.contents.textBase);
-    m_restoring.reset(new Restoring{std::move(left), std::move(base)});
-    return bytes;
+    carryOn(std::move(left.lock), std::move(contents));
+    return base.encoding;
 }
 
-void CrashJournal::finishRestore()
+bool CrashJournal::restoresInSteps(const LeftJournal& left, qint64 threshold)
+{
+    return journalRestoresInSteps(left.contents, threshold);
+}
+
+std::function<MadeDocument()> CrashJournal::beginRestore(LeftJournal left)
+{
+    close();
+    m_edit.setReportsEdits(false);
+    m_restoring.reset(new Restoring{std::move(left)});
+    // The worker reads copies of the contents and bytes: their data is shared, and nothing
+    // changes them until the load is in.
+    const LeftJournal& l = m_restoring->left;
+    return [contents = l.contents, summary = l.summary, bytes = l.bytes,
+            copyPath = l.lock->basePath(), rebuilt = m_restoring->rebuilt] {
+        RebuiltJournal r = [&] {
+            try {
+                rebuilt->contents = wholeContents(LeftJournal{nullptr, contents, summary, bytes});
+                return rebuildJournal(rebuilt->contents, copyPath);
+            } catch (const PlatformError& e) {
+                throw PlatformError(e.message() + u'\n' + Messages::JournalKept);
+            }
+        }();
+        MadeDocument made;
+        rebuilt->applied = r.text.has_value();
+        if (r.text)
+            made.text = std::move(r.text);
+        else
+            made.bytes = std::move(*r.base.fileBytes); // RTF, its changes applied at the end
+        r.base.fileBytes.reset();
+        rebuilt->base = std::move(r.base);
+        return made;
+    };
+}
+
+qint64 CrashJournal::finishRestore()
 {
     if (!m_restoring)
-        return;
+        return 0;
     const std::unique_ptr<Restoring> r = std::move(m_restoring);
     try {
-        applyJournal(m_edit, r->left.contents, r->base);
+        if (r->rebuilt->applied) {
+            m_edit.setCaret(r->rebuilt->contents.caret);
+            m_edit.setModified(true);
+        } else {
+            applyJournal(m_edit, r->rebuilt->contents, r->rebuilt->base);
+        }
     } catch (const PlatformError& e) {
         failRestore(r->left, e);
     }
+    carryOn(std::move(r->left.lock), std::move(r->rebuilt->contents));
+    return r->rebuilt->base.encoding;
+}
+
+void CrashJournal::carryOn(std::unique_ptr<JournalLock> lock, JournalContents contents)
+{
     m_edit.setReportsEdits(true);
     m_discarded = false;
-    m_fileBase = r->left.contents.fileBase;
+    m_fileBase = contents.fileBase;
     m_canonicalBase = m_fileBase ? QFileInfo(m_fileBase->path).canonicalFilePath() : QString();
-    adopt(std::move(r->left.lock), std::move(r->left.contents));
+    adopt(std::move(lock), std::move(contents));
 }
 
 void CrashJournal::dropRestore()

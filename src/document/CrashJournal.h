@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentLoader.h"
 #include "document/JournalFormat.h"
 
 #include <QByteArray>
@@ -51,15 +52,21 @@ public:
     void discard();
     // Puts the document of a journal left by an earlier run into the editor (restoreJournal)
     // and carries on with that journal. When that fails, the editor is emptied, the left
-    // journal stays for a later start, and a PlatformError saying so goes on.
-    void restore(LeftJournal left);
-    // The same in two halves, for a base put into the editor in steps. beginRestore checks
-    // the base (failing as restore does), stops journalling and returns the CP932 bytes for
-    // the caller to put into the editor (without such bytes, it puts the text in itself);
-    // finishRestore then applies the changes and carries on with the journal. dropRestore
-    // gives up instead and leaves the journal for a later start.
-    std::optional<QByteArray> beginRestore(LeftJournal left);
-    void finishRestore();
+    // journal stays for a later start, and a PlatformError saying so goes on. Returns how the
+    // document's base was decoded (as JournalFileRef::encoding; 0 also for a text base).
+    qint64 restore(LeftJournal left);
+    // Whether left's base is large enough (at least threshold bytes), or its changes many
+    // enough, to be restored in steps rather than at once.
+    static bool restoresInSteps(const LeftJournal& left, qint64 threshold);
+    // The same in steps, so that the window never waits on it: beginRestore stops journalling
+    // and returns the work for the loader's worker (DocumentLoader::startMade), which reads the
+    // base and rebuilds the document with its changes, or hands an RTF base on as bytes; a
+    // failure there says that the journal stays. Once the load is in, finishRestore applies
+    // what is left to apply (an RTF base's changes), sets the caret and the modified flag,
+    // carries on with the journal and returns as restore does. dropRestore gives up instead
+    // and leaves the journal for a later start.
+    std::function<MadeDocument()> beginRestore(LeftJournal left);
+    qint64 finishRestore();
     void dropRestore();
     bool isRestoring() const { return m_restoring != nullptr; }
 
@@ -91,6 +98,7 @@ private:
     void writerFailing(bool failing);
     void postText();
     void adopt(std::unique_ptr<JournalLock> lock, JournalContents contents);
+    void carryOn(std::unique_ptr<JournalLock> lock, JournalContents contents);
     [[noreturn]] void failRestore(LeftJournal& left, const PlatformError& error);
 
     RichEdit& m_edit;

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "document/CrashJournal.h"
+#include "document/WriteLeftovers.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Cp932.h"
 #include "platform/LargeBuffers.h"
@@ -275,6 +276,9 @@ QByteArray writeDocumentFile(const QString& path, const QString& text)
     const QByteArray sha1 = hash.result();
     CrashJournal::noteWriting(path, sha1);
 
+    // A safety copy a killed save left holds the only whole text from before it, while the file
+    // may be torn: this write would remove it.
+    keepKilledSaveCopies(path);
     // Also when only the folder flush failed: the user must not take the file as saved.
     QString keptCopy;
     if (!writeFileAtomically(

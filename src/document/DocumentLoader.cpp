@@ -57,8 +57,13 @@ void DocumentLoader::open(const QString& path)
     begin(path, std::nullopt, ForeignEncoding::None, true);
 }
 
+void DocumentLoader::startMade(const QString& name, Maker make)
+{
+    begin(name, std::nullopt, ForeignEncoding::None, false, std::move(make));
+}
+
 void DocumentLoader::begin(const QString& path, std::optional<QByteArray> bytes,
-                           ForeignEncoding encoding, bool detect)
+                           ForeignEncoding encoding, bool detect, Maker make)
 {
     if (isLoading())
         return;
@@ -77,10 +82,10 @@ void DocumentLoader::begin(const QString& path, std::optional<QByteArray> bytes,
     Q_EMIT progressed(0);
     const qint64 pieceBytes = m_pieceBytes;
     const int generation = m_generation;
-    m_thread.reset(QThread::create(
-        [this, path, bytes = std::move(bytes), encoding, detect, pieceBytes, generation] {
-            work(path, bytes, encoding, detect, pieceBytes, generation);
-        }));
+    m_thread.reset(QThread::create([this, path, bytes = std::move(bytes), encoding, detect,
+                                    pieceBytes, generation, make = std::move(make)] {
+        work(path, bytes, encoding, detect, pieceBytes, generation, make);
+    }));
     m_thread->start();
 }
 
@@ -98,10 +103,20 @@ void DocumentLoader::cancel()
 
 // On the worker thread: touches nothing but the file, its own data and m_cancelled.
 void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
-                          ForeignEncoding encoding, bool detect, qint64 pieceBytes, int generation)
+                          ForeignEncoding encoding, bool detect, qint64 pieceBytes, int generation,
+                          const Maker& make)
 {
     // An exception cannot cross to the GUI thread: it goes over as a piece.
     try {
+        if (make) {
+            MadeDocument made = make();
+            if (m_cancelled)
+                return;
+            if (made.text)
+                return sendText(*made.text, {}, pieceBytes, generation);
+            given = std::move(made.bytes);
+            encoding = made.encoding;
+        }
         const QByteArray bytes = given ? std::move(*given) : readDocumentBytes(path, &m_cancelled);
         given.reset();
         if (m_cancelled)
@@ -121,7 +136,7 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
             std::optional<QString> text = decodeForeign(encoding, bytes);
             if (!text)
                 throw PlatformError(Messages::cannotOpen(path));
-            return sendForeignText(*text, bytes, pieceBytes, generation);
+            return sendText(*text, bytes, pieceBytes, generation);
         }
         if (bytes.startsWith("{\\rtf")) {
             if (std::optional<RtfDocument> rtf = readRtf(bytes)) {
@@ -155,11 +170,11 @@ void DocumentLoader::work(const QString& path, std::optional<QByteArray> given,
     }
 }
 
-void DocumentLoader::sendForeignText(const QString& text, const QByteArray& bytes,
-                                     qint64 pieceBytes, int generation)
+void DocumentLoader::sendText(const QString& text, const QByteArray& bytes, qint64 pieceBytes,
+                              int generation)
 {
-    // Decoded whole (UTF-16 and ISO-2022-JP cannot be cut at any byte), handed on in pieces of
-    // whole lines as CP932 text is.
+    // Decoded or made whole (UTF-16 and ISO-2022-JP cannot be cut at any byte), handed on in
+    // pieces of whole lines as CP932 text is. A piece ends behind an LF, so never inside CR LF.
     const qsizetype total = text.size();
     qsizetype from = 0;
     do {

@@ -32,6 +32,16 @@ struct DocumentPiece
     QByteArray loaded; // End: every byte that was loaded
 };
 
+// What the worker of a made load (DocumentLoader::startMade) makes: the document's text itself
+// (CR LF or LF breaks), or bytes to load as a file's are, read as CP932 (or RTF) or in
+// encoding.
+struct MadeDocument
+{
+    std::optional<QString> text;
+    QByteArray bytes;
+    ForeignEncoding encoding = ForeignEncoding::None;
+};
+
 // Loads a large document file without freezing the window: a worker thread reads and decodes
 // it in pieces of whole lines, and the event loop puts one piece at a time into the editor, so
 // the first lines show at once and the window keeps answering. The editor is locked for the
@@ -51,10 +61,12 @@ public:
 
     // Files of at least this many bytes load in steps; smaller ones at once.
     void setThreshold(qint64 bytes) { m_threshold = bytes; }
+    qint64 threshold() const { return m_threshold; }
     // Bytes the worker decodes into one piece (rounded up to whole lines).
     void setPieceBytes(qint64 bytes) { m_pieceBytes = bytes; }
     bool loadsInSteps(const QString& path) const;
-    bool loadsInSteps(const QByteArray& bytes) const { return bytes.size() >= m_threshold; }
+    bool loadsInSteps(const QByteArray& bytes) const { return loadsInSteps(bytes.size()); }
+    bool loadsInSteps(qint64 bytes) const { return bytes >= m_threshold; }
 
     bool isLoading() const { return m_thread != nullptr; }
     // The bytes the last complete load put into the editor, handed over once: what the crash
@@ -68,6 +80,11 @@ public:
     // Starts loading a file the user opens: when it is plainly in another encoding, the
     // foreign question decides, on the GUI thread, whether it is read in that or as CP932.
     void open(const QString& path);
+    // Starts a load whose document the worker makes first, with make (a restore rebuilding a
+    // text from its journal); it then goes in as a file's text does. A PlatformError from make
+    // fails the load with its message. name is only what loaded reports.
+    using Maker = std::function<MadeDocument()>;
+    void startMade(const QString& name, Maker make);
     using ForeignQuestion = std::function<bool(const QString& path, ForeignEncoding encoding)>;
     void setForeignQuestion(ForeignQuestion ask) { m_askForeign = std::move(ask); }
     // What the current or last load decodes with: None for CP932 and RTF.
@@ -84,11 +101,10 @@ Q_SIGNALS:
 
 private:
     void begin(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
-               bool detect);
+               bool detect, Maker make = {});
     void work(const QString& path, std::optional<QByteArray> bytes, ForeignEncoding encoding,
-              bool detect, qint64 pieceBytes, int generation);
-    void sendForeignText(const QString& text, const QByteArray& bytes, qint64 pieceBytes,
-                         int generation);
+              bool detect, qint64 pieceBytes, int generation, const Maker& make = {});
+    void sendText(const QString& text, const QByteArray& bytes, qint64 pieceBytes, int generation);
     void askForeign(DocumentPiece piece);
     void send(int generation, DocumentPiece piece);
     void receive(int generation, DocumentPiece piece);

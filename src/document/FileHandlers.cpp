@@ -106,10 +106,7 @@ void TMainForm::createLoader()
                 LoadProgress->hide();
                 if (Journal->isRestoring()) {
                     Loader->takeLoadedBytes(); // the journal has its own base
-                    guarded(dialogs(), [&] {
-                        Journal->finishRestore();
-                        Core.FileName = path;
-                    });
+                    guarded(dialogs(), [&] { documentRestored(path, Journal->finishRestore()); });
                     setTitle();
                     return;
                 }

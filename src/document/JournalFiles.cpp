@@ -1,5 +1,7 @@
 #include "document/JournalFiles.h"
 
+#include "platform/LargeBuffers.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -51,16 +53,29 @@ std::optional<QByteArray> readOwnFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    QFile file;
     struct stat st;
     std::optional<QByteArray> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isOwn(st) &&
-        file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            bytes.reset();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isOwn(st)) {
+        // Faulted in at once: a journal of a large document is read before its question.
+        bytes = QByteArray(st.st_size, Qt::Uninitialized);
+        prefaultBuffer(bytes->data(), bytes->size());
+        qsizetype got = 0;
+        for (;;) {
+            if (got == bytes->size()) // grown since: read on
+                bytes->resize(got + std::max<qsizetype>(got / 2, 65536));
+            const ssize_t n = ::read(fd, bytes->data() + got, size_t(bytes->size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    bytes.reset();
+                break;
+            }
+            got += n;
+        }
+        if (bytes)
+            bytes->truncate(got);
     }
-    file.close();
     ::close(fd);
     return bytes;
 }

@@ -82,14 +82,24 @@ public:
     }
     QString text()
     {
-        const QByteArrayView b = bytes();
-        if (b.size() % 2 != 0)
-            m_ok = false;
+        const QByteArrayView b = textBytes();
         if (!m_ok)
             return {};
+        return text(b);
+    }
+    static QString text(QByteArrayView b)
+    {
         QString s(b.size() / 2, Qt::Uninitialized);
         memcpy(s.data(), b.data(), b.size());
         return s;
+    }
+    // A text's bytes, checked as text() checks them, left where they are.
+    QByteArrayView textBytes()
+    {
+        const QByteArrayView b = bytes();
+        if (b.size() % 2 != 0)
+            m_ok = false;
+        return m_ok ? b : QByteArrayView();
     }
     bool atEnd() const { return m_at == m_b.size(); }
 
@@ -100,9 +110,10 @@ private:
 };
 
 // One record's payload into contents; false when it does not read as its type says.
-bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
+bool readRecord(JournalContents& c, Type type, QByteArrayView payload, Reading reading)
 {
     Reader r(payload);
+    const bool summary = reading == Reading::Summary;
     switch (type) {
     case Name: {
         const QString name = r.text();
@@ -127,20 +138,29 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
         break;
     }
     case TextBase: {
-        const QString text = r.text();
+        const QByteArrayView bytes = r.textBytes();
         const qint64 time = r.i64();
-        if (r.ok() && r.atEnd())
-            applyTextBase(c, text, time);
+        if (r.ok() && r.atEnd()) {
+            applyTextBase(c, summary ? QString() : r.text(bytes), time);
+            c.baseChars = bytes.size() / 2;
+        }
         break;
     }
     case Edit: {
         JournalEdit e;
         e.position = r.i64();
         e.removed = r.i64();
-        e.inserted = r.text();
+        const QByteArrayView inserted = r.textBytes();
         const qint64 time = r.i64();
-        if (r.ok() && r.atEnd())
+        if (!r.ok() || !r.atEnd())
+            break;
+        if (summary) {
+            c.lastChangeMs = time;
+            ++c.editRecords;
+        } else {
+            e.inserted = r.text(inserted);
             applyEdit(c, std::move(e), time);
+        }
         break;
     }
     case Mark: {
@@ -167,19 +187,33 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload)
 
 quint32 crc32(QByteArrayView bytes, quint32 crc)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    // Eight bytes a step (slicing by 8): a restore checks every byte of a journal before its
+    // question is asked, and a text base may be many megabytes.
+    static const std::array<std::array<quint32, 256>, 8> table = [] {
+        std::array<std::array<quint32, 256>, 8> t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (quint32 i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     crc = ~crc;
-    for (const char b : bytes)
-        crc = table[(crc ^ quint8(b)) & 0xFF] ^ (crc >> 8);
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    qsizetype n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const quint32 low = qFromLittleEndian<quint32>(p) ^ crc;
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
+              table[4][low >> 24] ^ table[3][high & 0xFF] ^ table[2][(high >> 8) & 0xFF] ^
+              table[1][(high >> 16) & 0xFF] ^ table[0][high >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -243,7 +277,7 @@ QByteArray compacted(const JournalContents& c)
     return out;
 }
 
-std::optional<JournalContents> read(QByteArrayView bytes)
+std::optional<JournalContents> read(QByteArrayView bytes, Reading reading)
 {
     if (!bytes.startsWith(kHeader))
         return std::nullopt;
@@ -262,7 +296,7 @@ std::optional<JournalContents> read(QByteArrayView bytes)
             break;
         // A record that passes its checksum yet does not read is not ours: stop there too. Each
         // type changes contents only once its payload has read whole.
-        if (!readRecord(c, Type(quint8(record[0])), record.sliced(1)))
+        if (!readRecord(c, Type(quint8(record[0])), record.sliced(1), reading))
             break;
         at += kRecordHead + length;
         c.wholeBytes = at;
@@ -282,7 +316,9 @@ void applyFileBase(JournalContents& c, const JournalFileRef& ref, qint64 timeMs)
     c.editsBeforeMark = 0;
     c.fileBase = ref;
     c.textBase.clear();
+    c.baseChars = 0;
     c.edits.clear();
+    c.editRecords = 0;
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
@@ -294,7 +330,9 @@ void applyTextBase(JournalContents& c, const QString& text, qint64 timeMs)
     c.editsBeforeMark = 0;
     c.fileBase.reset();
     c.textBase = text;
+    c.baseChars = text.size();
     c.edits.clear();
+    c.editRecords = 0;
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
@@ -307,6 +345,7 @@ void applyEdit(JournalContents& c, JournalEdit edit, qint64 timeMs)
         c.edits.append(std::move(edit));
     else
         appendJournalEdit(c.edits, std::move(edit));
+    ++c.editRecords;
     c.lastChangeMs = timeMs;
 }
 

@@ -50,8 +50,10 @@ struct JournalContents
     qsizetype caret = 0;
     qint64 lastChangeMs = 0; // ms since the epoch, of the last edit (or the base)
     bool hasBase = false;
-    qsizetype wholeBytes = 0; // bytes up to the end of the last whole record
-    bool tornTail = false;    // bytes after that did not make a whole record
+    qsizetype wholeBytes = 0;  // bytes up to the end of the last whole record
+    bool tornTail = false;     // bytes after that did not make a whole record
+    qsizetype baseChars = 0;   // textBase's length, also where a summary leaves it out
+    qsizetype editRecords = 0; // change records since the base, each one before folding
 };
 
 namespace journal {
@@ -67,8 +69,12 @@ QByteArray markRecord(const JournalMark& mark);
 // The records of contents, written out again: what a compacted journal holds.
 QByteArray compacted(const JournalContents& contents);
 
+// What read keeps: everything, or a summary, checked and cut at the same record, that holds
+// no base text and no changes (only how long and how many): what a question about the journal
+// needs, read in a fraction of the time.
+enum class Reading { Whole, Summary };
 // nullopt when bytes do not start with the header.
-std::optional<JournalContents> read(QByteArrayView bytes);
+std::optional<JournalContents> read(QByteArrayView bytes, Reading reading = Reading::Whole);
 
 // Folds one more record's meaning into contents, as read() does; for a writer that keeps the
 // contents in memory.

@@ -3,6 +3,7 @@
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentLoader.h"
+#include "document/EncodingDetection.h"
 #include "document/JournalFiles.h"
 #include "document/JournalRecovery.h"
 #include "platform/Guard.h"
@@ -26,7 +27,9 @@ void TMainForm::createJournal()
 // user's own answer いいえ removes one.
 void TMainForm::offerRecovery()
 {
-    for (LeftJournal& left : takeLeftJournals(Folder.file(QStringLiteral("recovery/")))) {
+    // Summaries for the question: a journal of a large document is read whole off the window.
+    for (LeftJournal& left :
+         takeLeftJournals(Folder.file(QStringLiteral("recovery/")), journal::Reading::Summary)) {
         const Dialogs::Answer answer =
             dialogs().confirm(restoreQuestion(left.contents), Dialogs::Buttons::YesNoCancel);
         if (answer == Dialogs::Answer::No)
@@ -35,21 +38,25 @@ void TMainForm::offerRecovery()
             continue; // a kept one's lock goes with left
         const QString name = left.contents.fileName;
         guarded(dialogs(), [&] {
-            const std::optional<QByteArray> bytes = Journal->beginRestore(std::move(left));
-            // A large file goes in as an open does, in steps; the loader's end finishes.
-            if (bytes && Loader->loadsInSteps(*bytes)) {
+            // A large document or many changes are rebuilt on the loader's worker and go in
+            // as a large file does, in steps; the loader's end finishes.
+            if (CrashJournal::restoresInSteps(left, Loader->threshold())) {
                 LoadProgress->setValue(0);
                 LoadProgress->show();
-                Loader->start(name, *bytes);
+                Loader->startMade(name, Journal->beginRestore(std::move(left)));
                 return;
             }
-            if (bytes)
-                loadDocumentBytes(*TextEdit, *bytes);
-            Journal->finishRestore();
-            Core.FileName = name;
+            documentRestored(name, Journal->restore(std::move(left)));
         });
         setTitle();
         return;
     }
     QDir().rmdir(Folder.file(QStringLiteral("recovery"))); // when nothing is left in it
+}
+
+void TMainForm::documentRestored(const QString& name, qint64 encoding)
+{
+    Core.FileName = name;
+    // Still what it was read from: a save writes CP932, and the title says so until then.
+    Core.convertedFrom = encoding == 0 ? QString() : foreignEncodingName(ForeignEncoding(encoding));
 }

@@ -19,7 +19,7 @@ constexpr qsizetype kEditsOneByOne = 32;
 static_assert(int(ForeignEncoding::Iso2022Jp) == 5);
 } // namespace
 
-std::vector<LeftJournal> takeLeftJournals(const QString& folder)
+std::vector<LeftJournal> takeLeftJournals(const QString& folder, journal::Reading reading)
 {
     // Anyone else's folder or files are never offered, nor touched.
     if (!isOwnJournalFolder(folder))
@@ -39,18 +39,29 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder)
         const std::optional<QByteArray> bytes = readOwnFile(lock->journalPath());
         if (!bytes)
             continue;
-        const std::optional<JournalContents> contents = journal::read(*bytes);
+        const std::optional<JournalContents> contents = journal::read(*bytes, reading);
         if (!contents || !contents->hasBase) {
             // Killed before its first record was whole: the document was then as its file.
             lock->removeFiles();
             continue;
         }
-        left.push_back({std::move(lock), *contents});
+        const bool summary = reading == journal::Reading::Summary;
+        left.push_back({std::move(lock), *contents, summary, summary ? *bytes : QByteArray()});
     }
     std::sort(left.begin(), left.end(), [](const LeftJournal& a, const LeftJournal& b) {
         return a.contents.lastChangeMs > b.contents.lastChangeMs;
     });
     return left;
+}
+
+JournalContents wholeContents(const LeftJournal& left)
+{
+    if (!left.summary)
+        return left.contents;
+    std::optional<JournalContents> contents = journal::read(left.bytes);
+    if (!contents || !contents->hasBase)
+        throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+    return std::move(*contents);
 }
 
 QString restoreQuestion(const JournalContents& contents)
@@ -150,6 +161,73 @@ void applyJournal(RichEdit& edit, const JournalContents& contents, const Journal
     }
     edit.setCaret(contents.caret);
     edit.setModified(true);
+}
+
+bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold)
+{
+    const qint64 baseBytes =
+        contents.fileBase ? contents.fileBase->size : qint64(contents.baseChars) * 2;
+    return baseBytes >= threshold || contents.editRecords > kEditsOneByOne;
+}
+
+QString editorForm(QString text)
+{
+    // U+FDD0 and U+FDD1 are the marks QTextDocument keeps for the start and end of a frame.
+    const auto isBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+               c == QChar(0xFDD1);
+    };
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    // How many breaks are one character now: each widens to two.
+    qsizetype single = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        else if (isBreak(s[i]))
+            ++single;
+    }
+    if (single == 0)
+        return text; // "\r\n" breaks only, as a journal's own text is
+    QString out;
+    out.reserve(n + single);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isBreak(s[i])) {
+            out += s[i];
+            continue;
+        }
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        out += u'\r';
+        out += u'\n';
+    }
+    return out;
+}
+
+RebuiltJournal rebuildJournal(const JournalContents& contents, const QString& copyPath)
+{
+    RebuiltJournal r;
+    r.base = readJournalBase(contents, copyPath);
+    if (r.base.formatted)
+        return r;
+    QString text;
+    if (!r.base.fileBytes) {
+        text = contents.textBase;
+    } else if (r.base.encoding == 0) {
+        text = decodeDocumentText(*r.base.fileBytes).text;
+    } else {
+        std::optional<QString> decoded =
+            decodeForeign(ForeignEncoding(r.base.encoding), *r.base.fileBytes);
+        if (!decoded)
+            throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+        text = std::move(*decoded);
+    }
+    r.base.fileBytes.reset();
+    text = editorForm(std::move(text));
+    if (!applyJournalEdits(text, contents.edits, r.base.firstEdit))
+        throw PlatformError(QStringLiteral("保存されていない変更を復元できません"));
+    r.text = std::move(text);
+    return r;
 }
 
 void restoreJournal(RichEdit& edit, const JournalContents& contents, const QString& copyPath)

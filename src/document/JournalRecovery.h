@@ -14,12 +14,19 @@ class RichEdit;
 struct LeftJournal
 {
     std::unique_ptr<JournalLock> lock;
-    JournalContents contents;
+    JournalContents contents; // whole, or a summary of them
+    bool summary = false;
+    QByteArray bytes; // with a summary: the journal as read, for wholeContents
 };
 
 // The journals in folder that no running instance holds, the latest change first. Journals
-// that hold nothing to restore (no base yet) are removed.
-std::vector<LeftJournal> takeLeftJournals(const QString& folder);
+// that hold nothing to restore (no base yet) are removed. A summary is all the restore
+// question needs: a journal of a large document is read whole later, off the window.
+std::vector<LeftJournal> takeLeftJournals(const QString& folder,
+                                          journal::Reading reading = journal::Reading::Whole);
+// left's whole contents, read from its bytes where it holds a summary. Throws PlatformError
+// when they no longer read (they did, as the summary).
+JournalContents wholeContents(const LeftJournal& left);
 
 // The question asked about a left journal: its document's name and the time of its last
 // change (local time), and what each answer does.
@@ -43,6 +50,26 @@ void loadJournalBase(RichEdit& edit, const JournalBase& base);
 // The changes from base.firstEdit on, onto the base already in edit; then the caret and the
 // modified flag. Throws PlatformError when a change does not fit the text.
 void applyJournal(RichEdit& edit, const JournalContents& contents, const JournalBase& base);
+
+// The journal's document rebuilt off the editor, on any thread: its text in the editor's form
+// ("\r\n" breaks, as RichEdit::text gives it) with every change applied. An RTF base gives no
+// text: its bytes stay in base.fileBytes, to go into the editor and take the changes there,
+// which keeps its formats. Throws PlatformError as readJournalBase does, or when a change does
+// not fit the text.
+struct RebuiltJournal
+{
+    JournalBase base;
+    std::optional<QString> text;
+};
+RebuiltJournal rebuildJournal(const JournalContents& contents, const QString& copyPath);
+
+// text as the editor holds it once put in: every line break it knows (CR LF, LF, CR, the
+// paragraph separator, the frame marks) as "\r\n".
+QString editorForm(QString text);
+
+// Whether a restore of contents (whole or a summary) should go in steps: its base has at least
+// threshold bytes, or it has more changes than are quickly applied in the editor one by one.
+bool journalRestoresInSteps(const JournalContents& contents, qint64 threshold);
 
 // Puts the journal's document into edit: the base, then every change, the caret, modified.
 // Throws PlatformError when the file it starts from is gone or has changed since; edit may

@@ -4,6 +4,7 @@
 #include "platform/SyncFolder.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -332,4 +333,32 @@ bool writeFileAtomically(const QString& givenPath,
         if (!base.isEmpty())
             removeFile(base + kCopySuffix);
     return true;
+}
+
+bool keepKilledWriteCopies(const QString& path, QStringList& kept)
+{
+    bool all = true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const QString& copy : writeLeftoversOf(path).copies) {
+        const QString base =
+            copy.chopped(kCopySuffix.size()) + QStringLiteral(".korvan-old.") + stamp;
+        bool done = false;
+        for (int n = 1; n < 100 && !done; ++n) {
+            const QString name = n == 1 ? base : base + u'-' + QString::number(n);
+            if (QFileInfo::exists(name))
+                continue;
+            // A second name of the same file: the copy stays where the write looks for it.
+            // Where the file system has no hard links, its bytes.
+            done = ::link(local(copy).constData(), local(name).constData()) == 0 ||
+                   (errno != EEXIST && QFile::copy(copy, name));
+            if (done) {
+                syncFolderOf(name);
+                kept += name;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        all = all && done;
+    }
+    return all;
 }

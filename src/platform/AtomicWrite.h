@@ -53,3 +53,10 @@ struct WriteLeftovers
     bool isEmpty() const { return temporaries.isEmpty() && copies.isEmpty(); }
 };
 WriteLeftovers writeLeftoversOf(const QString& path);
+
+// Gives each safety copy a killed write of path left (see writeLeftoversOf) a name of its own
+// in its folder, "NAME.korvan-old.YYYYMMDD-HHMMSS" (a hard link, or a copy of its bytes), which
+// no write takes or removes: the next write takes the leftover as its safety copy, as the file
+// may be torn, and removes it once done, and it was the only whole text from before the killed
+// write. Appends the new names to kept; false when one could not be kept.
+bool keepKilledWriteCopies(const QString& path, QStringList& kept);

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void cleanStatesRemoveTheJournal();
     void othersJournalsAreNeverOffered_data();
     void othersJournalsAreNeverOffered();
+    void rebuiltTextIsTheEditorsText_data();
+    void rebuiltTextIsTheEditorsText();
 
 private:
     QString recovery() const { return m_dir.path() + u"/recovery/"_qs; }
@@ -411,6 +413,27 @@ void TestCrashJournal::othersJournalsAreNeverOffered()
     // Nothing planted was removed or written through.
     QVERIFY(QFileInfo(journalPath).exists());
     QCOMPARE(readFileBytes(lockPath), lockBefore);
+}
+
+void TestCrashJournal::rebuiltTextIsTheEditorsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("LF") << u"一\n二\n"_qs;
+    QTest::newRow("CR LF and lone CR") << u"一\r\n二\r三\r\r\n"_qs;
+    QTest::newRow("paragraph separator") << u"一\u2029二"_qs;
+    QTest::newRow("line separator stays") << u"一\u2028二\n"_qs;
+    QTest::newRow("frame marks") << u"一\uFDD0二\uFDD1"_qs;
+    QTest::newRow("no break") << u"一二三"_qs;
+}
+
+// A text rebuilt off the editor has the form the editor gives it, so that positions of the
+// journal's changes mean the same in both.
+void TestCrashJournal::rebuiltTextIsTheEditorsText()
+{
+    QFETCH(QString, text);
+    RichEdit edit;
+    edit.setText(text);
+    QCOMPARE(editorForm(text), edit.text());
 }
 
 QTEST_MAIN(TestCrashJournal)

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void markKeepsEditsApart();
     void editsInOnePassGiveTheSameText_data();
     void editsInOnePassGiveTheSameText();
+    void checksumIsTheStandardCrc32_data();
+    void checksumIsTheStandardCrc32();
 };
 
 namespace {
@@ -203,12 +205,41 @@ void TestJournalFormat::typingFoldsIntoOneEdit()
     QVERIFY(edits.isEmpty());
 }
 
+namespace {
+
+// A summary of bytes stops at the record a whole read stops at and says what it says of the
+// name, the base, the time of the last change and the sizes.
+void checkSummary(QByteArrayView bytes)
+{
+    const std::optional<JournalContents> whole = journal::read(bytes);
+    const std::optional<JournalContents> summary = journal::read(bytes, journal::Reading::Summary);
+    QCOMPARE(summary.has_value(), whole.has_value());
+    if (!whole)
+        return;
+    QCOMPARE(summary->hasBase, whole->hasBase);
+    QCOMPARE(summary->wholeBytes, whole->wholeBytes);
+    QCOMPARE(summary->tornTail, whole->tornTail);
+    QCOMPARE(summary->fileName, whole->fileName);
+    QCOMPARE(summary->fileBase, whole->fileBase);
+    QCOMPARE(summary->lastChangeMs, whole->lastChangeMs);
+    QCOMPARE(summary->caret, whole->caret);
+    QCOMPARE(summary->baseChars, whole->textBase.size());
+    QCOMPARE(summary->editRecords, whole->editRecords);
+    QVERIFY(summary->textBase.isEmpty() && summary->edits.isEmpty());
+}
+
+} // namespace
+
 void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
 {
     const Session s = makeSession(7, 60);
     for (qsizetype length = journal::header().size(); length <= s.bytes.size(); ++length) {
-        const std::optional<JournalContents> c = journal::read(QByteArrayView(s.bytes).first(length));
+        const std::optional<JournalContents> c =
+            journal::read(QByteArrayView(s.bytes).first(length));
         QVERIFY(c);
+        checkSummary(QByteArrayView(s.bytes).first(length));
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype whole = std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), length) -
                                 s.recordEnds.begin();
         const qsizetype end = whole == 0 ? journal::header().size() : s.recordEnds[whole - 1];
@@ -229,6 +260,9 @@ void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
         damaged[at] = char(damaged[at] ^ (1 + rng.bounded(255)));
         const std::optional<JournalContents> c = journal::read(damaged);
         QVERIFY(c);
+        checkSummary(damaged);
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype hit =
             std::upper_bound(s.recordEnds.begin(), s.recordEnds.end(), at) - s.recordEnds.begin();
         QVERIFY(c->tornTail);
@@ -239,6 +273,7 @@ void TestJournalFormat::cutOrDamagedJournalReadsAsAWholeState()
         QCOMPARE(replay(*c), s.texts[hit - 1]);
     }
     QVERIFY(!journal::read("not a journal"));
+    QVERIFY(!journal::read("not a journal", journal::Reading::Summary));
 }
 
 void TestJournalFormat::compactedJournalReadsTheSame()
@@ -272,11 +307,36 @@ void TestJournalFormat::markKeepsEditsApart()
     QCOMPARE(c->edits.size(), qsizetype(2));
     QCOMPARE(c->editsBeforeMark, qsizetype(1));
     QCOMPARE(c->lastChangeMs, qint64(12));
+    checkSummary(bytes);
     const std::optional<JournalContents> again = journal::read(journal::compacted(*c));
     QVERIFY(again);
     QCOMPARE(again->edits, c->edits);
     QCOMPARE(again->mark, c->mark);
     QCOMPARE(again->editsBeforeMark, qsizetype(1));
+}
+
+void TestJournalFormat::checksumIsTheStandardCrc32_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("crc");
+    // Check values of CRC-32 (as zlib and gzip compute it): journals of earlier runs read on.
+    QTest::newRow("empty") << QByteArray() << quint32(0);
+    QTest::newRow("one byte") << QByteArray("a") << quint32(0xE8B7BE43);
+    QTest::newRow("check string") << QByteArray("123456789") << quint32(0xCBF43926);
+    QTest::newRow("sentence") << QByteArray("The quick brown fox jumps over the lazy dog")
+                              << quint32(0x414FA339);
+}
+
+void TestJournalFormat::checksumIsTheStandardCrc32()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, crc);
+    QCOMPARE(journal::crc32(bytes), crc);
+    // Taken in two parts, at every cut and so from any alignment, it is the same.
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
+        QCOMPARE(journal::crc32(QByteArrayView(bytes).sliced(cut),
+                                journal::crc32(QByteArrayView(bytes).first(cut))),
+                 crc);
 }
 
 QTEST_GUILESS_MAIN(TestJournalFormat)

@@ -3,12 +3,16 @@
 #include "document/CrashJournal.h"
 #include "document/DocumentLoader.h"
 #include "document/JournalFiles.h"
+#include "platform/Cp932.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QStringEncoder>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <unistd.h>
 
 // The crash journal as the user meets it: a run that ended without a confirmed quit is
 // offered back at the next start, word for word; the answer restores or forgets it; saving,
@@ -27,8 +31,15 @@ private Q_SLOTS:
     void secondInstanceLeavesTheFirstOnesJournal();
     void restoreGivesBackTheTextTheUserHad_data();
     void restoreGivesBackTheTextTheUserHad();
+    void unrestorableJournalIsKept_data();
     void unrestorableJournalIsKept();
     void killedSaveLeftoverIsTold();
+    void saveKeepsAKilledSavesCopy_data();
+    void saveKeepsAKilledSavesCopy();
+    void manyChangesRestoreInSteps_data();
+    void manyChangesRestoreInSteps();
+    void restoreCutShortKeepsTheJournal_data();
+    void restoreCutShortKeepsTheJournal();
 };
 
 namespace {
@@ -42,6 +53,33 @@ void settle(MainFormFixture& f)
 {
     if (CrashJournal* journal = CrashJournal::of(f.text()))
         journal->waitUntilWritten();
+}
+
+// Lines of a document, each with its number. Typed, sixty of them are more than the journal
+// folds later changes into.
+QStringList numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << u"行%1 の本文です。"_qs.arg(i) + u"吾輩は猫である。"_qs.repeated(10);
+    return lines;
+}
+
+// Changes at many separate places, more than a restore applies in the editor one by one: a
+// character typed into every line, from the last up, and a line break into every seventh.
+void changeEveryLine(MainFormFixture& f)
+{
+    const QString text = f.document();
+    QList<qsizetype> starts{0};
+    for (qsizetype at = text.indexOf(u"\r\n"_qs); at >= 0; at = text.indexOf(u"\r\n"_qs, at + 2))
+        starts << at + 2;
+    for (qsizetype i = starts.size() - 1; i >= 0; --i) {
+        f.text().setCaret(starts[i] + 2);
+        typeText(&f.text(), u"変"_qs);
+        if (i % 7 == 3)
+            QTest::keyClick(&f.text(), Qt::Key_Return);
+    }
+    f.text().setCaret(9);
 }
 
 } // namespace
@@ -303,6 +341,9 @@ void TestJournalStart::restoreGivesBackTheTextTheUserHad()
     QCOMPARE(f.dialogs().questions().size(), qsizetype(foreign ? 1 : 0));
     if (change == u"during load")
         QCOMPARE(readFileBytes(path), othersText);
+    // Read from another encoding, the title says so: a save writes CP932.
+    const QString title = form.windowTitle();
+    QCOMPARE(title.endsWith(u" から変換）"_qs), foreign);
     const qsizetype stop = f.document().indexOf(u'。');
     QVERIFY(stop > 0);
     f.text().setCaret(stop + 1);
@@ -328,19 +369,31 @@ void TestJournalStart::restoreGivesBackTheTextTheUserHad()
     QCOMPARE(f.text().selStart(), caret);
     QVERIFY(f.text().isModified());
     QCOMPARE(f.form().Core.FileName, path);
+    QCOMPARE(f.form().windowTitle(), title);
     QCOMPARE(QFileInfo::exists(path) ? readFileBytes(path) : QByteArray(), onDisk);
     QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1)); // it goes on
 }
 
 // When nothing holds the text a journal starts from any more, the restore says so and the
 // journal stays, to be asked about again.
+void TestJournalStart::unrestorableJournalIsKept_data()
+{
+    QTest::addColumn<bool>("many"); // changes enough to be restored in steps
+    QTest::newRow("a change") << false;
+    QTest::newRow("many changes") << true;
+}
+
 void TestJournalStart::unrestorableJournalIsKept()
 {
+    QFETCH(bool, many);
     MainFormFixture f;
     const QString path = f.folder() + u"doc.txt"_qs;
-    writeFileBytes(path, "first line\r\nsecond line");
+    writeFileBytes(path, many ? Cp932::encode(numberedLines(60).join(u"\r\n"_qs)).bytes
+                              : QByteArray("first line\r\nsecond line"));
     f.form().openDocument(path);
     QTest::keyClicks(&f.text(), u"typed "_qs);
+    if (many)
+        changeEveryLine(f);
     settle(f);
     writeFileBytes(path, "changed");
     for (const QString& name : QDir(recovery(f)).entryList({u"*.base"_qs}, QDir::Files))
@@ -349,6 +402,8 @@ void TestJournalStart::unrestorableJournalIsKept()
     f.dialogs().clear();
     f.dialogs().answer(Dialogs::Answer::Yes);
     f.restart();
+    QCOMPARE(f.form().Loader->isLoading(), many);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
     QCOMPARE(f.dialogs().errors(),
              QStringList(path +
                          u" が変更されているため、保存されていない変更を復元できません\n"
@@ -372,7 +427,7 @@ void TestJournalStart::killedSaveLeftoverIsTold()
     writeFileBytes(path, "new text\r\nold line");
     writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
     const QString notice = path + u" の前回の保存は途中で終わっています。保存前の内容は "_qs + path +
-                           u".korvan-copy に残っています (次に保存すると削除します)。"_qs;
+                           u".korvan-copy に残っています (次に保存すると別の名前で残します)。"_qs;
     f.form().openDocument(path);
     QCOMPARE(f.dialogs().texts(u"message"_qs), QStringList(notice));
     QTest::keyClicks(&f.text(), u"typed "_qs);
@@ -383,6 +438,163 @@ void TestJournalStart::killedSaveLeftoverIsTold()
     f.restart();
     QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
     QVERIFY(f.dialogs().questions().first().endsWith(u"\n\n"_qs + notice));
+}
+
+void TestJournalStart::saveKeepsAKilledSavesCopy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("hardLinked"); // written in place, behind a safety copy of its own
+    QTest::newRow("save") << u"save"_qs << false;
+    QTest::newRow("save, hard-linked file") << u"save"_qs << true;
+    QTest::newRow("autosave tick") << u"tick"_qs << false;
+}
+
+// The safety copy a killed save left is the only whole text from before it: a later save of
+// the file keeps it under a name of its own, says where, and leaves no safety copy behind.
+void TestJournalStart::saveKeepsAKilledSavesCopy()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, hardLinked);
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, "new text\r\nold line");
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(f.folder() + u"other"_qs).constData()) == 0);
+    writeFileBytes(path + u".korvan-copy"_qs, "old text\r\nold line");
+    f.form().openDocument(path);
+    QTest::keyClicks(&f.text(), u"typed "_qs);
+    f.dialogs().clear();
+    if (how == u"save")
+        f.form().SaveButton->click();
+    else
+        tick(f.form().SaveTimer);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(readFileBytes(path), QByteArray("typed new text\r\nold line"));
+    QVERIFY(!QFileInfo::exists(path + u".korvan-copy"_qs));
+    const QStringList kept = QDir(f.folder()).entryList({u"doc.txt.korvan-old.*"_qs}, QDir::Files);
+    QCOMPARE(kept.size(), qsizetype(1));
+    QCOMPARE(readFileBytes(f.folder() + kept.first()), QByteArray("old text\r\nold line"));
+    QCOMPARE(f.dialogs().texts(u"message"_qs),
+             QStringList(path + u" の前回の保存は途中で終わっていました。保存前の内容は "_qs +
+                         f.folder() + kept.first() + u" に残してあります。"_qs));
+    // Told once; the next save finds nothing left.
+    f.dialogs().clear();
+    QTest::keyClicks(&f.text(), u"more "_qs);
+    f.form().SaveButton->click();
+    QCOMPARE(f.dialogs().requests().size(), qsizetype(0));
+    QCOMPARE(QDir(f.folder()).entryList({u"doc.txt.korvan-*"_qs}, QDir::Files), kept);
+}
+
+void TestJournalStart::manyChangesRestoreInSteps_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: untitled, its text typed
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("foreign");
+    const QString text = numberedLines(60).join(u"\r\n"_qs);
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Gothic;}}\\f0\\b ";
+    for (int i = 0; i < 60; ++i)
+        rtf += "line " + QByteArray::number(i) + " of the formatted text\\par ";
+    rtf += "}";
+    QTest::newRow("CP932 file") << u"doc.txt"_qs << Cp932::encode(text).bytes << false;
+    QTest::newRow("UTF-8 file") << u"doc.txt"_qs << text.toUtf8() << true;
+    QTest::newRow("RTF file") << u"doc.rtf"_qs << rtf << false;
+    QTest::newRow("untitled") << QString() << QByteArray() << false;
+}
+
+// A journal of many separate changes is rebuilt off the window and goes in in steps, giving
+// exactly the text the changes gave one by one in the editor, with its caret, modified, named
+// and titled as before (a document read from another encoding says so), and nothing to undo.
+void TestJournalStart::manyChangesRestoreInSteps()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, foreign);
+    MainFormFixture f;
+    const QString path = f.folder() + fileName;
+    if (fileName.isEmpty()) {
+        for (const QString& line : numberedLines(60)) {
+            typeText(&f.text(), line);
+            QTest::keyClick(&f.text(), Qt::Key_Return);
+        }
+        settle(f);
+    } else {
+        writeFileBytes(path, bytes);
+        if (foreign)
+            f.dialogs().answer(Dialogs::Answer::Yes);
+        f.form().openDocument(path);
+        QCOMPARE(f.form().Loader->isLoading(), false);
+    }
+    changeEveryLine(f);
+    const QString text = f.document();
+    const qsizetype caret = f.text().selStart();
+    const QString title = f.form().windowTitle();
+    QCOMPARE(title.contains(u" から変換）"_qs), foreign);
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QVERIFY(f.form().Loader->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.document(), text);
+    QCOMPARE(f.text().selStart(), caret);
+    QVERIFY(f.text().isModified());
+    QVERIFY(!f.text().document()->isUndoAvailable());
+    QCOMPARE(f.form().Core.FileName, fileName.isEmpty() ? u"Undef"_qs : path);
+    QCOMPARE(f.form().windowTitle(), title);
+    if (fileName.endsWith(u".rtf"_qs)) // its formats came back with it
+        QCOMPARE(QTextCursor(f.text().document()->findBlockByNumber(0)).charFormat().fontWeight(),
+                 int(QFont::Bold));
+    // The journal goes on from the restored text.
+    typeText(&f.text(), u"後"_qs);
+    const QString more = f.document();
+    settle(f);
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.document(), more);
+    QCOMPARE(f.form().windowTitle(), title);
+}
+
+void TestJournalStart::restoreCutShortKeepsTheJournal_data()
+{
+    QTest::addColumn<bool>("closed"); // by the user, confirming the quit; else the run ends
+    QTest::newRow("window closed") << true;
+    QTest::newRow("program ends") << false;
+}
+
+// A restore in steps cut short by the end of the window or the run leaves the journal whole,
+// to be asked about and restored at the next start.
+void TestJournalStart::restoreCutShortKeepsTheJournal()
+{
+    QFETCH(bool, closed);
+    MainFormFixture f;
+    const QString path = f.folder() + u"doc.txt"_qs;
+    writeFileBytes(path, Cp932::encode(numberedLines(60).join(u"\r\n"_qs)).bytes);
+    f.form().openDocument(path);
+    changeEveryLine(f);
+    const QString text = f.document();
+    settle(f);
+
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QVERIFY(f.form().Loader->isLoading());
+    if (closed) {
+        f.dialogs().answer(Dialogs::Answer::Yes); // 終了します。
+        QVERIFY(f.form().close());
+    }
+    f.dialogs().clear();
+    f.dialogs().answer(Dialogs::Answer::Yes);
+    f.restart();
+    QCOMPARE(f.dialogs().questions().size(), qsizetype(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form().Loader->isLoading(), 60000);
+    QCOMPARE(f.dialogs().errors(), QStringList());
+    QCOMPARE(f.document(), text);
+    QCOMPARE(journalIds(recovery(f)).size(), qsizetype(1));
 }
 
 QTEST_MAIN(TestJournalStart)

@@ -122,14 +122,19 @@ void TestKillWrite::killedWriterLeavesOneWholeVersion()
         if (hardLinked)
             QCOMPARE(readFileBytes(link), now);
     }
-    // The next write takes away whatever the last kill left.
+    // The next write takes away whatever the last kill left, but a safety copy: that one is
+    // kept under a name of its own, as every earlier one was, each a whole version.
     writeDocumentFile(path, a.text);
-    QCOMPARE(folderEntries(dir.path()), files);
+    const Leftovers after = leftoversBeside(path, {a.bytes, b.bytes}, files);
+    QVERIFY2(after.temporaries == 0 && after.wholeCopies == 0 && after.tornCopies.isEmpty() &&
+                 after.strangers.isEmpty(),
+             qPrintable(folderEntries(dir.path()).join(u", ")));
+    QVERIFY(hardLinked || after.keptCopies == 0);
     qInfo("%d kills at up to %lld us, %d during a write, %d after a completed one: old %d, "
           "new %d, torn beside a whole safety copy %d, temporaries left %d, safety copies left "
-          "%d; left after the next write: 0",
+          "%d; left after the next write: 0, whole copies kept by later writes: %d",
           kills, qlonglong(writeUs * 3 / 2), duringWrite, afterWrite, sawOld, sawNew, sawTorn,
-          temporaries, copies);
+          temporaries, copies, after.keptCopies);
     // A writer that never got going, or never got done, would pass everything above.
     QVERIFY2(afterWrite > 0, "no kill came after a completed write");
     QVERIFY2(duringWrite > 0, "no kill came during a write");

@@ -344,7 +344,18 @@ void TestWriteFaults::failedInPlaceWrite()
     QCOMPARE(s.f.dialogs().errors(), QStringList());
     QVERIFY(s.holdsNewVersion());
     QCOMPARE(readFileBytes(link), NewBytes);
-    QCOMPARE(folderEntries(s.folder), before);
+    if (undone) {
+        QCOMPARE(folderEntries(s.folder), before);
+        return;
+    }
+    // The copy the failure named is the only old text: the next save keeps it, and says where.
+    const QStringList kept = QDir(s.folder).entryList({u"*.korvan-old.*"_qs}, QDir::Files);
+    QCOMPARE(kept.size(), qsizetype(1));
+    QCOMPARE(readFileBytes(s.folder + u'/' + kept.first()), s.oldBytes);
+    const QStringList now = folderEntries(s.folder);
+    QCOMPARE(QSet<QString>(now.begin(), now.end()),
+             QSet<QString>(before.begin(), before.end()) + QSet<QString>{kept.first()});
+    QVERIFY(s.f.dialogs().texts(u"message"_qs).join(u'\n').contains(kept.first()));
 }
 
 // A real file system too small for the new version: the kernel's own ENOSPC, after a write

@@ -101,6 +101,11 @@ Leftovers leftoversBeside(const QString& path, const QByteArrayList& versions,
                 ++left.wholeCopies;
             else
                 left.tornCopies += name;
+        } else if (full.startsWith(file.absoluteFilePath() + u".korvan-old."_qs)) {
+            if (versions.contains(readFileBytes(full)))
+                ++left.keptCopies;
+            else
+                left.tornCopies += name;
         } else {
             left.strangers += name;
         }

@@ -30,8 +30,10 @@ struct Leftovers
 {
     int temporaries = 0;
     int wholeCopies = 0;
-    QStringList tornCopies;
-    // Every name beside path that is neither path nor one of these two.
+    QStringList tornCopies; // safety copies and kept ones that hold no whole version
+    // A killed write's safety copy that a later write kept under a name of its own, whole.
+    int keptCopies = 0;
+    // Every name beside path that is neither path nor one of these.
     QStringList strangers;
 };
 Leftovers leftoversBeside(const QString& path, const QByteArrayList& versions,
