@@ -98,7 +98,7 @@ bool XSession::startService(const QString& program, const QStringList& arguments
     return started;
 }
 
-bool XSession::launchProgram(const QStringList& arguments)
+bool XSession::launchProgram(const QStringList& arguments, const QString& firstWindow)
 {
     m_window.clear();
     QProcessEnvironment env = environment();
@@ -109,12 +109,23 @@ bool XSession::launchProgram(const QStringList& arguments)
     if (!m_program.waitForStarted(10000))
         return false;
     // Generous: a loaded machine or a cold font cache can make the first start slow.
-    for (int i = 0; i < 900 && m_window.isEmpty(); ++i) {
-        m_window = windowsNamed(QStringLiteral("^Korvan - ")).value(0);
-        if (m_window.isEmpty())
-            QTest::qWait(100);
-    }
+    m_window = waitForWindow(firstWindow, 90000);
     return !m_window.isEmpty();
+}
+
+bool XSession::waitForMainWindow(int timeoutMs)
+{
+    m_window = waitForWindow(QStringLiteral("^Korvan - "), timeoutMs);
+    return !m_window.isEmpty();
+}
+
+bool XSession::killProgram()
+{
+    if (m_program.state() == QProcess::NotRunning)
+        return false;
+    m_program.kill(); // SIGKILL
+    m_window.clear();
+    return m_program.waitForFinished(20000);
 }
 
 bool XSession::startProgram(const QStringList& arguments)
@@ -122,14 +133,19 @@ bool XSession::startProgram(const QStringList& arguments)
     const QString built = QStringLiteral(KORVAN_BUILD_DIR "/korvan");
     if (!QFile::copy(built, programFolder() + QStringLiteral("korvan")))
         return false;
-    return launchProgram(arguments);
+    return launchProgram(arguments, QStringLiteral("^Korvan - "));
 }
 
 bool XSession::restartProgram(const QStringList& arguments)
 {
+    return restartProgramAsking(QStringLiteral("^Korvan - "), arguments);
+}
+
+bool XSession::restartProgramAsking(const QString& pattern, const QStringList& arguments)
+{
     if (m_program.state() != QProcess::NotRunning)
         return false;
-    return launchProgram(arguments);
+    return launchProgram(arguments, pattern);
 }
 
 bool XSession::waitForProgramExit(int timeoutMs)
