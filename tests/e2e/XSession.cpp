@@ -25,9 +25,13 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
+    // Asked to end, the server takes its socket in /tmp/.X11-unix with it; killed, it leaves it.
     if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
     }
 }
 
