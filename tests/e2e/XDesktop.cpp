@@ -66,14 +66,14 @@ bool XSession::startWindowManager()
         m_home = std::make_unique<QTemporaryDir>();
     if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment()))
         return false;
-    // It has taken the screen once it names itself on the root window.
-    for (int i = 0; i < 100; ++i) {
-        if (x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id")))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    // It has taken the screen once it names itself on the root window. Generous, by the clock:
+    // with several sessions starting at once on a loaded machine, 100 tries ran out.
+    const QProcess& openbox = *m_services.back();
+    return QTest::qWaitFor([&] {
+        return openbox.state() == QProcess::NotRunning ||
+               x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .contains(QStringLiteral("window id"));
+    }, 90000) && openbox.state() != QProcess::NotRunning;
 }
 
 bool XSession::startBus()
