@@ -25,13 +25,12 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
-    // Asked to end, the server takes its socket in /tmp/.X11-unix with it; killed, it leaves it.
+    // Killed, the server leaves its socket in /tmp/.X11-unix; asked to end (SIGTERM), it took
+    // the socket along, but then the next session's server got the same display and openbox
+    // there often failed to open it.
     if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
+        m_server.kill();
+        m_server.waitForFinished(5000);
     }
 }
 

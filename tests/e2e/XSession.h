@@ -28,8 +28,6 @@ public:
     static QString missingInputMethod(InputMethod method);
 
     bool startServer();
-    // The server's display, ":N".
-    QString display() const { return m_display; }
     bool startWindowManager();
     // A private session bus with the input method on it, Japanese (Anthy) input switched on.
     bool startInputMethod(InputMethod method);

@@ -197,17 +197,13 @@ void TestKillRestore::typedTextComesBackAfterAKill()
     if (QTest::currentTestFailed())
         return;
 
-    // Nothing of the session is left: the program, the X server and its socket, the bus, the
-    // input method, their folders.
+    // Nothing of the session is left: the program, the bus, the input method, their folders.
     const std::vector<qint64> groups = session->serviceGroups();
     QVERIFY(groups.size() >= 3);
     const QString home = session->homeFolder();
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + session->display().mid(1);
-    QVERIFY(QFileInfo::exists(socket));
     session.reset();
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!home.isEmpty() && !QFileInfo::exists(home));
-    QVERIFY2(!QFileInfo::exists(socket), qPrintable(socket));
     const auto anyLeft = [&] {
         for (const qint64 group : groups)
             if (::kill(pid_t(-group), 0) == 0 || errno != ESRCH)
