@@ -179,6 +179,16 @@ void XSession::switchJapaneseOn()
         key(QStringLiteral("ctrl+j"));
 }
 
+bool XSession::waitForJapaneseInput(int timeoutMs)
+{
+    if (m_imModule != u"fcitx")
+        return true;
+    // fcitx5-remote tells the state of the focused input context: 0 none, 1 off, 2 on.
+    return QTest::qWaitFor([&] {
+        return x(QStringLiteral("fcitx5-remote"), {}).trimmed() == u"2";
+    }, timeoutMs);
+}
+
 bool XSession::watchCaretRectangles()
 {
     if (m_busAddress.isEmpty())

@@ -33,6 +33,9 @@ public:
     bool startInputMethod(InputMethod method);
     // Switches the input method to Japanese in the focused field, as a user does.
     void switchJapaneseOn();
+    // Waits until fcitx5 has the program's focused field with Japanese input on; keys typed
+    // before would go in as plain letters. True at once under ibus (its engine is global).
+    bool waitForJapaneseInput(int timeoutMs = 30000);
     // Records the caret rectangles that programs hand to fcitx5 on the session bus.
     bool watchCaretRectangles();
     // Every caret rectangle handed to the input method so far, oldest first, in screen pixels.

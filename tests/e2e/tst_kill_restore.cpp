@@ -92,15 +92,6 @@ bool showsDocument(XSession& session, const QString& name, int timeoutMs = 30000
     return QTest::qWaitFor([&] { return !session.windowsNamed(pattern).isEmpty(); }, timeoutMs);
 }
 
-// Waits until the input method has the program's focused field, with Japanese input on
-// ("2": active); keys typed before would go in as plain letters.
-bool japaneseOn(XSession& session)
-{
-    return QTest::qWaitFor([&] {
-        return session.x(QStringLiteral("fcitx5-remote"), {}).trimmed() == u"2";
-    }, 30000);
-}
-
 } // namespace
 
 void TestKillRestore::killAndRestore(XSession& session, const QString& file, const QString& text,
@@ -172,7 +163,7 @@ void TestKillRestore::typedTextComesBackAfterAKill()
     session->key(QStringLiteral("Down"));
     session->key(QStringLiteral("Right"));
     session->key(QStringLiteral("Right"));
-    QVERIFY2(japaneseOn(*session), "the input method did not take the text editor");
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the text editor");
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
@@ -188,7 +179,7 @@ void TestKillRestore::typedTextComesBackAfterAKill()
     // The restored document is journalled on: typed after the restore, it comes back from a
     // second kill too. A key that moves the caret ends the selection first.
     session->key(QStringLiteral("ctrl+End"));
-    QVERIFY2(japaneseOn(*session), "the input method did not take the text editor");
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the text editor");
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
