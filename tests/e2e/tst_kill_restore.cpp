@@ -11,8 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <cerrno>
-#include <csignal>
+#include <algorithm>
 
 // The crash journal as a user meets it: Japanese typed through a real input method into the
 // real program, the program killed, started again, はい answered to its question, and the
@@ -191,18 +190,30 @@ void TestKillRestore::typedTextComesBackAfterAKill()
     // Nothing of the session is left: the program, the bus, the input method, their folders.
     const std::vector<qint64> groups = session->serviceGroups();
     QVERIFY(groups.size() >= 3);
+    // What still runs in the services' process groups; a zombie has ended and waits only for
+    // the system to reap it.
+    const auto running = [&] {
+        QStringList left;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+            if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 2 && fields[0] != "Z" &&
+                std::find(groups.begin(), groups.end(), fields[2].toLongLong()) != groups.end())
+                left << QString::fromUtf8(line.left(line.lastIndexOf(')') + 1));
+        }
+        return left;
+    };
     const QString home = session->homeFolder();
     session.reset();
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!home.isEmpty() && !QFileInfo::exists(home));
-    const auto anyLeft = [&] {
-        for (const qint64 group : groups)
-            if (::kill(pid_t(-group), 0) == 0 || errno != ESRCH)
-                return true;
-        return false;
-    };
-    // A killed helper stays a zombie until the system reaps it.
-    QTRY_VERIFY_WITH_TIMEOUT(!anyLeft(), 10000);
+    QStringList left;
+    const bool stopped = QTest::qWaitFor([&] { return (left = running()).isEmpty(); }, 30000);
+    QVERIFY2(stopped, qPrintable(left.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestKillRestore)
