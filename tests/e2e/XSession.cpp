@@ -352,7 +352,10 @@ QString XSession::focusedWindow()
 std::vector<qint64> XSession::serviceGroups() const
 {
     std::vector<qint64> groups;
+    // One that has ended (an openbox that failed to start) has no id any more: 0 would name
+    // the caller's own group.
     for (const auto& p : m_services)
-        groups.push_back(p->processId());
+        if (p->processId() > 0)
+            groups.push_back(p->processId());
     return groups;
 }
