@@ -65,13 +65,13 @@ bool XSession::startWindowManager()
     if (!m_home)
         m_home = std::make_unique<QTemporaryDir>();
     // openbox at times ends at once with "Failed to open the display" on a server that has
-    // just named its display (seen now and then on a loaded machine, in any e2e test): started
-    // again, it takes the screen.
+    // just named its display (seen on a loaded machine, cause unknown); started again, it
+    // takes the screen.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment()))
             return false;
-        // It has taken the screen once it names itself on the root window. Generous, by the
-        // clock: with several sessions starting at once on a loaded machine, 100 tries ran out.
+        // It has taken the screen once it names itself on the root window; generous, by the
+        // clock, and over as soon as it has ended.
         const QProcess& openbox = *m_services.back();
         const bool named = QTest::qWaitFor([&] {
             return openbox.state() == QProcess::NotRunning ||

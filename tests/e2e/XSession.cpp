@@ -25,9 +25,9 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
-    // Killed, the server leaves its socket in /tmp/.X11-unix; asked to end (SIGTERM), it took
-    // the socket along, but then the next session's server got the same display and openbox
-    // there often failed to open it.
+    // Killed, the server leaves its socket in /tmp/.X11-unix. Asked to end (SIGTERM) it took
+    // the socket along, but the next session's server then got the same display, and openbox
+    // failed to open it there far more often.
     if (m_server.state() != QProcess::NotRunning) {
         m_server.kill();
         m_server.waitForFinished(5000);
