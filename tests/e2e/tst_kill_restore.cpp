@@ -34,8 +34,8 @@ namespace {
 
 constexpr int kTextEditX = 200, kTextEditY = 150;
 
-// A CP932 file: characters that differ between CP932 and plain Shift_JIS (～ and ①) show a
-// restore that decodes the base the wrong way.
+// A CP932 file, with characters where CP932 parts from the JIS reading of Shift_JIS (～ is
+// U+FF5E there, not U+301C; ① is an NEC addition): a base decoded the wrong way shows.
 const QByteArray kFileBytes = "\x8c\xe1\x94\x79\x82\xcd\x94\x4c\x82\xc5\x82\xa0\x82\xe9\x81\x42\r\n" // 吾輩は猫である。
                               "\x96\xbc\x91\x4f\x82\xcd\x82\xdc\x82\xbe\x96\xb3\x82\xa2\x81\x42\r\n" // 名前はまだ無い。
                               "\x81\x60\x87\x40\r\n";                                                 // ～①
