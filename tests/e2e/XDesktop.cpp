@@ -64,14 +64,22 @@ bool XSession::startWindowManager()
 {
     if (!m_home)
         m_home = std::make_unique<QTemporaryDir>();
-    if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment()))
-        return false;
-    // It has taken the screen once it names itself on the root window.
-    for (int i = 0; i < 100; ++i) {
-        if (x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id")))
-            return true;
-        QTest::qWait(100);
+    // openbox at times ends at once with "Failed to open the display" on a server that has
+    // just named its display (seen on a loaded machine, cause unknown); started again, it
+    // takes the screen.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment()))
+            return false;
+        // It has taken the screen once it names itself on the root window; generous, by the
+        // clock, and over as soon as it has ended.
+        const QProcess& openbox = *m_services.back();
+        const bool named = QTest::qWaitFor([&] {
+            return openbox.state() == QProcess::NotRunning ||
+                   x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                       .contains(QStringLiteral("window id"));
+        }, 90000);
+        if (openbox.state() != QProcess::NotRunning)
+            return named;
     }
     return false;
 }
@@ -169,6 +177,16 @@ void XSession::switchJapaneseOn()
     // to start with it on.
     if (m_imModule == u"ibus")
         key(QStringLiteral("ctrl+j"));
+}
+
+bool XSession::waitForJapaneseInput(int timeoutMs)
+{
+    if (m_imModule != u"fcitx")
+        return true;
+    // fcitx5-remote tells the state of the focused input context: 0 none, 1 off, 2 on.
+    return QTest::qWaitFor([&] {
+        return x(QStringLiteral("fcitx5-remote"), {}).trimmed() == u"2";
+    }, timeoutMs);
 }
 
 bool XSession::watchCaretRectangles()

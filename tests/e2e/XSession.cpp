@@ -25,6 +25,9 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
+    // Killed, the server leaves its socket in /tmp/.X11-unix. Asked to end (SIGTERM) it took
+    // the socket along, but the next session's server then got the same display, and openbox
+    // failed to open it there far more often.
     if (m_server.state() != QProcess::NotRunning) {
         m_server.kill();
         m_server.waitForFinished(5000);
@@ -98,7 +101,7 @@ bool XSession::startService(const QString& program, const QStringList& arguments
     return started;
 }
 
-bool XSession::launchProgram(const QStringList& arguments)
+bool XSession::launchProgram(const QStringList& arguments, const QString& firstWindow)
 {
     m_window.clear();
     QProcessEnvironment env = environment();
@@ -109,12 +112,23 @@ bool XSession::launchProgram(const QStringList& arguments)
     if (!m_program.waitForStarted(10000))
         return false;
     // Generous: a loaded machine or a cold font cache can make the first start slow.
-    for (int i = 0; i < 900 && m_window.isEmpty(); ++i) {
-        m_window = windowsNamed(QStringLiteral("^Korvan - ")).value(0);
-        if (m_window.isEmpty())
-            QTest::qWait(100);
-    }
+    m_window = waitForWindow(firstWindow, 90000);
     return !m_window.isEmpty();
+}
+
+bool XSession::waitForMainWindow(int timeoutMs)
+{
+    m_window = waitForWindow(QStringLiteral("^Korvan - "), timeoutMs);
+    return !m_window.isEmpty();
+}
+
+bool XSession::killProgram()
+{
+    if (m_program.state() == QProcess::NotRunning)
+        return false;
+    m_program.kill(); // SIGKILL
+    m_window.clear();
+    return m_program.waitForFinished(20000);
 }
 
 bool XSession::startProgram(const QStringList& arguments)
@@ -122,14 +136,19 @@ bool XSession::startProgram(const QStringList& arguments)
     const QString built = QStringLiteral(KORVAN_BUILD_DIR "/korvan");
     if (!QFile::copy(built, programFolder() + QStringLiteral("korvan")))
         return false;
-    return launchProgram(arguments);
+    return launchProgram(arguments, QStringLiteral("^Korvan - "));
 }
 
 bool XSession::restartProgram(const QStringList& arguments)
 {
+    return restartProgramAsking(QStringLiteral("^Korvan - "), arguments);
+}
+
+bool XSession::restartProgramAsking(const QString& pattern, const QStringList& arguments)
+{
     if (m_program.state() != QProcess::NotRunning)
         return false;
-    return launchProgram(arguments);
+    return launchProgram(arguments, pattern);
 }
 
 bool XSession::waitForProgramExit(int timeoutMs)
@@ -333,7 +352,10 @@ QString XSession::focusedWindow()
 std::vector<qint64> XSession::serviceGroups() const
 {
     std::vector<qint64> groups;
+    // One that has ended (an openbox that failed to start) has no id any more: 0 would name
+    // the caller's own group.
     for (const auto& p : m_services)
-        groups.push_back(p->processId());
+        if (p->processId() > 0)
+            groups.push_back(p->processId());
     return groups;
 }

@@ -33,6 +33,9 @@ public:
     bool startInputMethod(InputMethod method);
     // Switches the input method to Japanese in the focused field, as a user does.
     void switchJapaneseOn();
+    // Waits until fcitx5 has the program's focused field with Japanese input on; keys typed
+    // before would go in as plain letters. True at once under ibus (its engine is global).
+    bool waitForJapaneseInput(int timeoutMs = 30000);
     // Records the caret rectangles that programs hand to fcitx5 on the session bus.
     bool watchCaretRectangles();
     // Every caret rectangle handed to the input method so far, oldest first, in screen pixels.
@@ -43,9 +46,19 @@ public:
     bool startProgram(const QStringList& arguments = {});
     // Starts the program again in the same folder, as a user starts it the next day.
     bool restartProgram(const QStringList& arguments = {});
+    // The same, for a start that asks something before its main window shows: waits for the
+    // first window captioned as pattern says, which takes the input (and the pings of
+    // waitUntilHandled) until waitForMainWindow.
+    bool restartProgramAsking(const QString& pattern, const QStringList& arguments = {});
+    // Waits for the main window, which then takes the input.
+    bool waitForMainWindow(int timeoutMs = 90000);
+    // Ends the program as a crash or a power cut does: SIGKILL, nothing of it runs on.
+    bool killProgram();
     // Waits for the program to end by itself.
     bool waitForProgramExit(int timeoutMs = 20000);
     QString programFolder() const { return m_folder.path() + u'/'; }
+    // The home of the services and the program, once a service has made one.
+    QString homeFolder() const { return m_home ? m_home->path() : QString(); }
 
     // Runs an X client (xdotool, xclip, import ...) against the server; returns its stdout.
     QString x(const QString& program, const QStringList& arguments, int timeoutMs = 20000);
@@ -86,7 +99,7 @@ private:
     bool startService(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& env);
     bool startBus();
-    bool launchProgram(const QStringList& arguments);
+    bool launchProgram(const QStringList& arguments, const QString& firstWindow);
     bool ping(quint32 serial, const QDeadlineTimer& deadline);
 
     QString m_display;

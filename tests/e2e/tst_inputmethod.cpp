@@ -104,6 +104,7 @@ void TestInputMethod::composesInEveryEditor()
     session->click(kCommandEditX, kCommandEditY);
     session->key(QStringLiteral("ctrl+v"));
     session->switchJapaneseOn();
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the command editor");
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("Return"));
     const QString composed = QStringLiteral("count_all_lines>>にほんご");
@@ -242,6 +243,7 @@ void TestInputMethod::composingWhileALargeFileLoads()
     writeBytes(file, bytes);
     QVERIFY2(session->startProgram({file}), "the program's window did not appear");
     session->click(kCommandEditX, kCommandEditY);
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the command editor");
     session->type(QStringLiteral("kanji"));
     session->key(QStringLiteral("Return"));
     // The locked text editor takes no focus: this lands in the command editor, if anywhere.
@@ -278,6 +280,7 @@ void TestInputMethod::composingIntoALongLine()
     QTRY_VERIFY_WITH_TIMEOUT(!session->windowsNamed(QStringLiteral("^Korvan - long.txt$")).isEmpty(), 10000);
     session->click(kTextEditX, kTextEditY);
     session->key(QStringLiteral("ctrl+End"));
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the text editor");
     session->type(QStringLiteral("nihongo"));
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
