@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
 #include "platform/RichEdit.h"
-#include "tools/DocumentSnapshot.h"
+#include "platform/DocumentSnapshot.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 #include "tools/TManuscriptForm.h"
@@ -140,7 +140,7 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     form.TextEdit->insertPlainText(QStringLiteral("う"));
     const double copyCpu = bench::cpuMs();
     DocumentSnapshot snapshot;
-    snapshot.start(*form.TextEdit->document());
+    snapshot.start(*form.TextEdit);
     while (!snapshot.readMore(TManuscriptForm::ReadStepUnits)) {
     }
     bench::print("genko_window_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");

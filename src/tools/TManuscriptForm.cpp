@@ -119,11 +119,11 @@ void TManuscriptForm::readText()
 {
     m_reread.stop();
     if (m_context.textEdit.hasTextCached() ||
-        m_context.textEdit.document()->characterCount() <= DirectReadUnits) {
+        m_context.textEdit.length() <= DirectReadUnits) {
         m_snapshot.clear();
         m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
     } else {
-        m_snapshot.start(*m_context.textEdit.document());
+        m_snapshot.start(m_context.textEdit);
     }
     readStep();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
-#include "tools/DocumentSnapshot.h"
+#include "platform/DocumentSnapshot.h"
 #include "tools/Printer.h"
 
 #include <QTimer>

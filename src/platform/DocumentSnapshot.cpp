@@ -1,4 +1,6 @@
-#include "tools/DocumentSnapshot.h"
+#include "platform/DocumentSnapshot.h"
+
+#include "platform/RichEdit.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -6,8 +8,9 @@
 #include <algorithm>
 #include <utility>
 
-void DocumentSnapshot::start(QTextDocument& document)
+void DocumentSnapshot::start(const RichEdit& edit)
 {
+    QTextDocument& document = *edit.document();
     m_text = QString();
     // Each break is one character in the document and two (CR LF) in the copy.
     m_text.reserve(document.characterCount() + document.blockCount());

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QTextDocument;
+class RichEdit;
 
 // A copy of a document's text as RichEdit::text() gives it (CR LF between lines), taken some
 // lines at a time, so a large document is copied without holding up the events for long.
@@ -10,7 +11,7 @@ class QTextDocument;
 class DocumentSnapshot
 {
 public:
-    void start(QTextDocument& document);
+    void start(const RichEdit& edit);
     // Copies on, whole lines, until at least `units` more characters are copied or the
     // document ends. True once all is copied.
     bool readMore(qsizetype units);
