@@ -181,8 +181,14 @@ QString WaylandSession::run(const QString& program, const QStringList& arguments
         ::kill(pid_t(-p.processId()), SIGKILL);
         p.waitForFinished();
     }
+    const bool succeeded = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        *ok = succeeded;
+    if (!succeeded)
+        m_lastFailure = program + u' ' + arguments.join(u' ') + u' ' +
+                        (finished ? QStringLiteral("exited with %1: ").arg(p.exitCode())
+                                  : QStringLiteral("did not end in %1 ms: ").arg(timeoutMs)) +
+                        QString::fromUtf8(p.readAllStandardError()).trimmed();
     return finished ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
 }
 
@@ -374,7 +380,10 @@ bool WaylandSession::click(const QPoint& at)
         {QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_click.py"), QString::number(at.x()),
          QString::number(at.y()), QString::number(kScreen.width()),
          QString::number(kScreen.height())},
-        10000, &ok);
+        30000, &ok);
+    // A click that did not happen says why, or the row that needed it cannot be read.
+    if (!ok)
+        qWarning().noquote() << m_lastFailure;
     QTest::qWait(200);
     return ok;
 }

@@ -80,6 +80,7 @@ private:
     QString m_waylandDisplay;
     QString m_swaySocket;
     QString m_busAddress;
+    QString m_lastFailure; // of the last helper program run that failed
     QProcessEnvironment m_programVariables;
     QProcess m_program;
     std::vector<std::unique_ptr<QProcess>> m_services;
