@@ -1,6 +1,7 @@
 #include "core/ManuscriptIndex.h"
 
 #include "core/ManuscriptWalker.h"
+#include "core/WriterCounts.h"
 
 #include <algorithm>
 
@@ -95,22 +96,6 @@ struct PageSink
     void cell(const ManuscriptCell& c) { out->cells.append(c); }
 };
 
-void count(QStringView text, qsizetype& characters, qsizetype& withoutBlanks)
-{
-    const char16_t* d = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = d[i];
-        if (c == u'\n' || c == u'\r')
-            continue;
-        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
-            continue; // the second half of a character already counted
-        ++characters;
-        if (c != u' ' && c != u'\u3000' && c != u'\t')
-            ++withoutBlanks;
-    }
-}
-
 } // namespace
 
 // Where the pass stands between steps: the walk's column and pending page break, and where
@@ -176,7 +161,7 @@ bool ManuscriptIndex::readMore(qsizetype units)
         sink.line = &line;
         r.walker.setPiece(line.text, *line.pageBreaks);
         r.walker.walk(sink, line.text.size());
-        count(line.text, m_characters, m_withoutBlanks);
+        addCharacters(line.text, m_characters, m_withoutBlanks);
         sink.dropped = line.end;
     }
     r.dropped = sink.dropped;

@@ -14,11 +14,9 @@ WriterCounts countForWriter(const ManuscriptIndex& index)
     return {index.characters(), index.withoutBlanks(), index.pageCount()};
 }
 
-WriterCounts countForWriter(const ManuscriptLayout& layout)
+void addCharacters(QStringView text, qsizetype& characters, qsizetype& withoutBlanks)
 {
-    WriterCounts counts;
-    const QString& text = layout.text().text;
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* d = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = d[i];
@@ -26,10 +24,16 @@ WriterCounts countForWriter(const ManuscriptLayout& layout)
             continue;
         if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(d[i - 1]))
             continue; // the second half of a character already counted
-        ++counts.characters;
+        ++characters;
         if (c != u' ' && c != u'\u3000' && c != u'\t')
-            ++counts.withoutBlanks;
+            ++withoutBlanks;
     }
+}
+
+WriterCounts countForWriter(const ManuscriptLayout& layout)
+{
+    WriterCounts counts;
+    addCharacters(layout.text().text, counts.characters, counts.withoutBlanks);
     counts.manuscriptPages = layout.pageCount();
     return counts;
 }
