@@ -375,9 +375,18 @@ bool WaylandSession::sway(const QString& command)
 
 bool WaylandSession::click(const QPoint& at)
 {
+    // The session's user may not read the checkout (a clone in a private folder): it reads a
+    // copy of its own.
+    const QString script = m_root.path() + QStringLiteral("/home/wayland_click.py");
+    if (!QFile::exists(script) &&
+        (!QFile::copy(QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_click.py"), script) ||
+         !giveToUser(script))) {
+        qWarning("the click helper could not be copied into the session");
+        return false;
+    }
     bool ok = false;
     run(QStringLiteral("python3"),
-        {QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_click.py"), QString::number(at.x()),
+        {script, QString::number(at.x()),
          QString::number(at.y()), QString::number(kScreen.width()),
          QString::number(kScreen.height())},
         30000, &ok);
