@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
 #include "platform/RichEdit.h"
-#include "platform/DocumentSnapshot.h"
+#include "platform/DocumentLines.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 #include "tools/TManuscriptForm.h"
@@ -136,15 +136,13 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     bench::print("genko_editor_text_" + size, editorText.nsecsElapsed() / 1e6, "ms");
     if (length == 0)
         std::fprintf(stderr, "no text\n");
-    // The window's own copy of the same text, taken in steps, all steps together.
+    // What a print job copies of the same text before it begins.
     form.TextEdit->insertPlainText(QStringLiteral("う"));
     const double copyCpu = bench::cpuMs();
-    DocumentSnapshot snapshot;
-    snapshot.start(*form.TextEdit);
-    while (!snapshot.readMore(TManuscriptForm::ReadStepUnits)) {
-    }
-    bench::print("genko_window_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");
-    if (snapshot.take().size() != length + 1)
+    const DocumentLines lines(*form.TextEdit);
+    const QString copy = lines.copy();
+    bench::print("genko_job_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");
+    if (copy.size() != lines.size())
         std::fprintf(stderr, "the copy differs in length\n");
 }
 

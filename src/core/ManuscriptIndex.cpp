@@ -23,21 +23,13 @@ struct Line
 const QList<qsizetype> NoBreaks;
 
 // Reads the line at start. Only a line holding ｜, 《 or ［ can hold notation.
-Line readLine(QStringView source, qsizetype start, AozoraLineReader& reader)
+Line readLine(const SourceLines& lines, qsizetype start, AozoraLineReader& reader)
 {
-    const char16_t* d = source.utf16();
-    const qsizetype n = source.size();
-    qsizetype i = start;
+    const SourceLines::Line read = lines.lineAt(start);
     bool special = false;
-    for (; i < n; ++i) {
-        const char16_t c = d[i];
-        if (c == u'\n' || c == u'\r')
-            break;
+    for (const QChar c : read.text)
         special |= c == u'｜' || c == u'《' || c == u'［';
-    }
-    if (i < n)
-        i += (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? 2 : 1;
-    Line line{start, i, source.sliced(start, i - start), &NoBreaks, nullptr, nullptr};
+    Line line{start, read.end, read.text, &NoBreaks, nullptr, nullptr};
     if (special) {
         line.text = reader.read(line.text);
         line.pageBreaks = &reader.parsed().pageBreaks;
@@ -107,13 +99,13 @@ struct ManuscriptIndex::Reading
     qsizetype dropped = 0; // the end of the last line that left text
 };
 
-ManuscriptIndex::ManuscriptIndex() = default;
+ManuscriptIndex::ManuscriptIndex() : m_lines(std::make_shared<StringLines>(QString())) {}
 ManuscriptIndex::ManuscriptIndex(ManuscriptIndex&&) noexcept = default;
 ManuscriptIndex& ManuscriptIndex::operator=(ManuscriptIndex&&) noexcept = default;
 ManuscriptIndex::~ManuscriptIndex() = default;
 
 ManuscriptIndex::ManuscriptIndex(const ManuscriptIndex& other)
-    : m_source(other.m_source),
+    : m_lines(other.m_lines),
       m_reading(other.m_reading ? std::make_unique<Reading>(*other.m_reading) : nullptr),
       m_pages(other.m_pages), m_characters(other.m_characters),
       m_withoutBlanks(other.m_withoutBlanks)
@@ -127,17 +119,29 @@ ManuscriptIndex& ManuscriptIndex::operator=(const ManuscriptIndex& other)
     return *this;
 }
 
-ManuscriptIndex ManuscriptIndex::unread(const QString& source)
+ManuscriptIndex ManuscriptIndex::unread(std::shared_ptr<const SourceLines> lines)
 {
     ManuscriptIndex index;
-    index.m_source = source;
+    index.m_lines = std::move(lines);
     index.m_reading = std::make_unique<Reading>();
     return index;
 }
 
+ManuscriptIndex ManuscriptIndex::unread(const QString& source)
+{
+    return unread(std::make_shared<StringLines>(source));
+}
+
 ManuscriptIndex::ManuscriptIndex(const QString& source) : ManuscriptIndex(unread(source))
 {
-    readMore(m_source.size());
+    readMore(m_lines->size());
+}
+
+ManuscriptIndex ManuscriptIndex::withLines(std::shared_ptr<const SourceLines> lines) const
+{
+    ManuscriptIndex copy(*this);
+    copy.m_lines = std::move(lines);
+    return copy;
 }
 
 bool ManuscriptIndex::readMore(qsizetype units)
@@ -147,10 +151,10 @@ bool ManuscriptIndex::readMore(qsizetype units)
     Reading& r = *m_reading;
     AozoraLineReader reader;
     IndexSink sink{&m_pages, nullptr, r.dropped};
-    const qsizetype n = m_source.size();
+    const qsizetype n = m_lines->size();
     const qsizetype stop = r.next + std::max<qsizetype>(1, units);
     while (r.next < n && r.next < stop) {
-        const Line line = readLine(m_source, r.next, reader);
+        const Line line = readLine(*m_lines, r.next, reader);
         r.next = line.end;
         if (line.text.isEmpty()) {
             // A line of notes only: gone with its break, but its page break still counts.
@@ -184,13 +188,13 @@ ManuscriptPage ManuscriptIndex::page(int index) const
         return p;
     const PageStart& from = m_pages[index];
     p.start = from.source;
-    p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : m_source.size();
+    const qsizetype n = m_lines->size();
+    p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : n;
     AozoraLineReader reader;
     PageSink sink{&p};
     Walker walker;
-    const qsizetype n = m_source.size();
     for (qsizetype i = from.line; i < n;) {
-        const Line line = readLine(m_source, i, reader);
+        const Line line = readLine(*m_lines, i, reader);
         i = line.end;
         const bool first = line.start == from.line;
         if (line.text.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ManuscriptLayout.h"
+#include "platform/SourceLines.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +9,8 @@
 
 // Manuscript sheets read straight from a text with its Aozora notation: one pass that keeps
 // where each sheet starts and counts the characters, with no copy of the text and no list of
-// its marks; a sheet is laid out when asked, from its own lines. Notation never reaches past
+// its marks; a sheet is laid out when asked, from its own lines. The text is a string or any
+// other source of lines (a document read where it lies); positions are the source's own. Notation never reaches past
 // its line, so a sheet read from its lines is the one ManuscriptLayout gives for
 // parseAozora(source) (cells, rubies, dots, columns), and the sheets count the same.
 //
@@ -22,6 +24,9 @@ public:
     explicit ManuscriptIndex(const QString& source);
     // Only takes the source: nothing is read before readMore().
     static ManuscriptIndex unread(const QString& source);
+    static ManuscriptIndex unread(std::shared_ptr<const SourceLines> lines);
+    // The same sheets, laid out from another copy of the very text read (same positions).
+    ManuscriptIndex withLines(std::shared_ptr<const SourceLines> lines) const;
     ManuscriptIndex(const ManuscriptIndex& other);
     ManuscriptIndex& operator=(const ManuscriptIndex& other);
     ManuscriptIndex(ManuscriptIndex&&) noexcept;
@@ -48,7 +53,8 @@ public:
     // Code points without line breaks and notation; the same without blanks too (so far).
     qsizetype characters() const { return m_characters; }
     qsizetype withoutBlanks() const { return m_withoutBlanks; }
-    const QString& source() const { return m_source; }
+    const SourceLines& lines() const { return *m_lines; }
+    const std::shared_ptr<const SourceLines>& shared() const { return m_lines; }
 
     struct PageStart
     {
@@ -62,7 +68,7 @@ public:
 private:
     struct Reading;
 
-    QString m_source;
+    std::shared_ptr<const SourceLines> m_lines; // shared by copies
     std::unique_ptr<Reading> m_reading; // the pass so far; null once complete
     QList<PageStart> m_pages;
     qsizetype m_characters = 0;

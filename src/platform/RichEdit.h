@@ -27,8 +27,6 @@ public:
 
     // The text with CR LF line breaks; cached until the next change.
     const QString& text() const;
-    // Whether text() is at hand without reading the document.
-    bool hasTextCached() const { return m_cacheValid; }
     qsizetype length() const;
     // Replaces the whole text (CR LF, LF or CR breaks), clears undo and the modified flag.
     void setText(const QString& text);

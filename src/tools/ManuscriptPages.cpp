@@ -13,9 +13,26 @@ ManuscriptPages::ManuscriptPages(const QString& source, const QString& title)
 {
 }
 
-ManuscriptPages::ManuscriptPages(const ManuscriptPages& other)
-    : PageSource(), m_index(other.m_index), m_title(other.m_title)
+ManuscriptPages::ManuscriptPages(std::shared_ptr<const DocumentLines> document,
+                                 const QString& title)
+    : m_index(ManuscriptIndex::unread(document)), m_document(std::move(document)), m_title(title)
 {
+}
+
+ManuscriptPages::ManuscriptPages(const ManuscriptPages& other,
+                                 std::shared_ptr<const SourceLines> sameText)
+    : PageSource(), m_index(other.m_index.withLines(std::move(sameText))), m_title(other.m_title)
+{
+}
+
+std::shared_ptr<ManuscriptPages> ManuscriptPages::detached() const
+{
+    std::shared_ptr<const SourceLines> text;
+    if (m_document)
+        text = std::make_shared<StringLines>(m_document->copy());
+    else
+        text = m_index.shared();
+    return std::shared_ptr<ManuscriptPages>(new ManuscriptPages(*this, std::move(text)));
 }
 
 int ManuscriptPages::pageCount() const
@@ -35,6 +52,8 @@ const ManuscriptPage* ManuscriptPages::page(int index)
     const auto found = m_laidOut.constFind(index);
     if (found != m_laidOut.cend())
         return &*found;
+    if (stale())
+        return nullptr;
     if (m_laidOut.size() >= KeptPages) {
         // The page farthest from this one goes.
         auto farthest = m_laidOut.begin();

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QSpinBox>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -105,39 +104,24 @@ int TManuscriptForm::pageCount() const
 
 void TManuscriptForm::textEdited()
 {
-    // A copy half taken is of a text that is gone.
-    m_snapshot.clear();
+    // A read under way is of a text that is gone.
+    m_readStep.stop();
+    m_reading.reset();
     // Nothing is read while the window is closed; opening reads afresh.
     if (isVisible())
         m_reread.start();
 }
 
-// The editor's own copy of the text when it has one at hand or the text is small; otherwise
-// a copy of the document's lines is taken step by step (the editor's copy of a large text
-// would hold up the events for long). Then the copy is read step by step.
 void TManuscriptForm::readText()
 {
     m_reread.stop();
-    if (m_context.textEdit.hasTextCached() ||
-        m_context.textEdit.length() <= DirectReadUnits) {
-        m_snapshot.clear();
-        m_reading = std::make_shared<ManuscriptPages>(m_context.textEdit.text(), title());
-    } else {
-        m_snapshot.start(m_context.textEdit);
-    }
+    m_reading = std::make_shared<ManuscriptPages>(
+        std::make_shared<DocumentLines>(m_context.textEdit), title());
     readStep();
 }
 
 void TManuscriptForm::readStep(qsizetype units)
 {
-    if (m_snapshot.reading()) {
-        if (!m_snapshot.readMore(units)) {
-            m_readStep.start();
-            showCount();
-            return;
-        }
-        m_reading = std::make_shared<ManuscriptPages>(m_snapshot.take(), title());
-    }
     if (!m_reading)
         return;
     const bool done = m_reading->readMore(units);
@@ -167,9 +151,20 @@ void TManuscriptForm::readStep(qsizetype units)
 // What is left of the read, at once: a job and its dialog need every sheet.
 void TManuscriptForm::readAllNow()
 {
-    if (m_reread.isActive() || (!m_pages && !m_reading && !m_snapshot.reading()))
+    if (m_reread.isActive() || (!m_reading && (!m_pages || m_pages->stale())))
         readText();
     readStep(std::numeric_limits<qsizetype>::max() / 4);
+}
+
+// The text as it is now, read at once up to the sheet to show, when the sheets shown were
+// read before an edit and that sheet was not laid out then.
+void TManuscriptForm::readUpToShownPage()
+{
+    m_caret = -1;
+    if (!m_reading)
+        readText();
+    while (m_reading && m_reading != m_pages)
+        readStep();
 }
 
 void TManuscriptForm::showCount()
@@ -193,7 +188,6 @@ void TManuscriptForm::closeEvent(QCloseEvent* event)
         readAllNow(); // genko>> still owes its count
     m_reread.stop();
     m_readStep.stop();
-    m_snapshot.clear();
     m_reading.reset();
     m_pages.reset();
     PageView->showPage(nullptr, 0);
@@ -202,13 +196,13 @@ void TManuscriptForm::closeEvent(QCloseEvent* event)
 
 void TManuscriptForm::showAtCaret()
 {
-    m_caret = m_context.textEdit.caretPosition();
+    m_caret = m_context.textEdit.toDocumentPosition(m_context.textEdit.caretPosition());
     readText();
 }
 
 void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
 {
-    if (!m_reading && m_pages)
+    if (!m_reading && m_pages && m_pages->complete() && !m_pages->stale())
         f(m_pages->index().pageCount());
     else
         m_whenCounted = std::move(f);
@@ -217,6 +211,10 @@ void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
 void TManuscriptForm::setPage(int page)
 {
     m_page = std::clamp(page, 0, pageCount() - 1);
+    if (m_pages && m_pages->stale() && !m_pages->laidOut(m_page)) {
+        readUpToShownPage(); // shows the sheet when the read has found it
+        return;
+    }
     showCount();
     {
         const QSignalBlocker block(PageBox);
@@ -242,11 +240,11 @@ void TManuscriptForm::preparePaper()
     PageView->setPaper(printer.pageLayout());
 }
 
-// A job draws its own copy of the sheets (the layout is shared, not copied), as they are now.
+// A job draws its own sheets, from a copy of the text as it is now (the index read is kept).
 std::shared_ptr<ManuscriptPages> TManuscriptForm::pagesForJob()
 {
     readAllNow();
-    return std::make_shared<ManuscriptPages>(*m_pages);
+    return m_pages->detached();
 }
 
 void TManuscriptForm::PrintButtonClick()

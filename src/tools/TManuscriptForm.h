@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Dialogs.h"
-#include "platform/DocumentSnapshot.h"
 #include "tools/Printer.h"
 
 #include <QTimer>
@@ -18,11 +17,13 @@ struct EditorContext;
 
 // The document on vertical manuscript paper, a sheet at a time, with print and PDF.
 //
-// The sheets are read from the text when the window opens and again a moment after the last
-// edit while it is open; each read is one pass over the text, taken a step at a time between
-// events, and lays out no sheet. A sheet is shown as soon as the read has found it; the count
-// follows when the read is done. Print jobs take the sheets as they were when they began, so
-// typing on does not change a job.
+// The sheets are read from the editor's document where it lies, with no copy of the text, when
+// the window opens and again a moment after the last edit while it is open; each read is one
+// pass over the text, taken a step at a time between events, and lays out no sheet. A sheet is
+// shown as soon as the read has found it; the count follows when the read is done. After an
+// edit the sheets shown stay until the next read has found them; paging to a sheet not laid
+// out before the edit reads up to it at once. Print jobs take a copy of the text as it was
+// when they began, so typing on does not change a job.
 class TManuscriptForm : public QWidget
 {
     Q_OBJECT
@@ -54,10 +55,8 @@ public:
     Printer& printerObject() { return m_printer; }
     const std::shared_ptr<ManuscriptPages>& pages() const { return m_pages; }
 
-    // The text copied or read between two looks at the events: a few milliseconds' work.
+    // The text read between two looks at the events: a few milliseconds' work.
     static constexpr qsizetype ReadStepUnits = qsizetype(1) << 18;
-    // Up to this size the editor's text() is taken at once: it costs no more than a step.
-    static constexpr qsizetype DirectReadUnits = qsizetype(1) << 20;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +65,7 @@ private:
     void readText();
     void readStep(qsizetype units = ReadStepUnits);
     void readAllNow();
+    void readUpToShownPage();
     void showCount();
     void textEdited();
     void showProgress(int page, int pageCount);
@@ -77,11 +77,10 @@ private:
 
     EditorContext& m_context;
     Printer m_printer;
-    DocumentSnapshot m_snapshot;                // the text being copied
     std::shared_ptr<ManuscriptPages> m_pages;   // shown
     std::shared_ptr<ManuscriptPages> m_reading; // still being read (may be the one shown)
     int m_page = 0;
-    qsizetype m_caret = -1; // the source position to open at when found; -1: keep the sheet
+    int m_caret = -1; // the document position to open at when found; -1: keep the sheet
     QTimer m_reread;
     QTimer m_readStep;
     std::function<void(int)> m_whenCounted;

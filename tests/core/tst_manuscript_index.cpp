@@ -2,29 +2,12 @@
 #include "core/ManuscriptIndex.h"
 #include "core/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
+#include "ManuscriptDescription.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 namespace {
-
-// A page as text: its cells (column/row, kind, dots, the characters) and its rubies, with
-// positions taken relative to `origin` so pages read from different texts compare.
-QString describe(const ManuscriptPage& page, qsizetype origin)
-{
-    QStringList parts{QStringLiteral("columns %1").arg(page.columnCount)};
-    for (const ManuscriptCell& c : page.cells)
-        parts << QStringLiteral("%1/%2%3%4@%5:%6")
-                     .arg(c.column)
-                     .arg(c.row)
-                     .arg(QStringLiteral("NHDL")[int(c.kind)])
-                     .arg(c.dots ? QStringLiteral("*") : QString())
-                     .arg(c.start - origin)
-                     .arg(page.text.mid(c.start, c.length));
-    for (const ManuscriptRuby& r : page.rubies)
-        parts << QStringLiteral("ruby %1/%2+%3:%4").arg(r.column).arg(r.row).arg(r.rows).arg(r.ruby);
-    return parts.join(u' ');
-}
 
 // Every page read from its own lines equals the page of the whole-text layout, every source
 // position is on the same page in both, and the counts agree.
@@ -38,7 +21,7 @@ void compareWithWholeText(const QString& source)
         const ManuscriptPage expected = whole.page(p);
         const ManuscriptPage got = index.page(p);
         QCOMPARE(got.text, parsed.text.mid(expected.start, expected.end - expected.start));
-        const QString a = describe(got, 0), b = describe(expected, expected.start);
+        const QString a = describePage(got, 0), b = describePage(expected, expected.start);
         if (a != b) {
             // Where they part, rather than the long strings' heads.
             qsizetype k = 0;
@@ -158,7 +141,7 @@ void TestManuscriptIndex::pagesFromLines()
     QCOMPARE(steps.characters(), whole.characters());
     QCOMPARE(steps.withoutBlanks(), whole.withoutBlanks());
     for (int p = 0; p < whole.pageCount(); ++p)
-        QCOMPARE(describe(steps.page(p), 0), describe(whole.page(p), 0));
+        QCOMPARE(describePage(steps.page(p), 0), describePage(whole.page(p), 0));
 }
 
 // Random documents, long enough for a few pages, with notation anywhere.
@@ -195,7 +178,7 @@ void TestManuscriptIndex::sharesTheSource()
 {
     const QString source = u"｜吾輩《わがはい》は猫である。\r\n"_qs.repeated(500);
     const ManuscriptIndex index(source);
-    QVERIFY(index.source().isSharedWith(source));
+    QVERIFY(dynamic_cast<const StringLines&>(index.lines()).text().isSharedWith(source));
     QVERIFY(index.pageCount() > 2);
     QVERIFY(index.page(1).text.size() <= 20 * 20 + 20 * 2);
 }

@@ -1,10 +1,13 @@
 // The manuscript window on a text too large to read in one step: the caret's sheet, the count
-// and genko>>'s line once the read is done, an edit during the read, closing during the read.
+// and genko>>'s line once the read is done, an edit during the read, closing during the read,
+// the sheets shown and paged to after an edit, and a job's sheets against later edits.
 #include "MainFormFixture.h"
+#include "ManuscriptDescription.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/TManuscriptForm.h"
 
 #include <QLabel>
+#include <QSpinBox>
 #include <QRegularExpression>
 
 namespace {
@@ -13,8 +16,8 @@ namespace {
 // one step of the read.
 constexpr int Lines = 40000;
 
-// A no-break space and a character outside the BMP among them: the copy of the text keeps
-// them as the editor's text does.
+// A no-break space and a character outside the BMP among them: the sheets read from the
+// document have them as the editor's text does.
 const QString Line = QString(28, QChar(u'字')) + QChar(0xA0) + QString::fromUcs4(U"𠮷") + u"\r\n"_qs;
 
 QString lines(int count)
@@ -36,6 +39,19 @@ bool readDone(TManuscriptForm* form)
     return form->pages() && form->pages()->complete();
 }
 
+// The sheet laid out as the editor's text, read as a string, has it (the document holds each
+// break as one character).
+void compareWithTheText(ManuscriptPages& pages, int sheet, QString text)
+{
+    const ManuscriptIndex expected(text.replace(u"\r\n"_qs, u"\n"_qs));
+    QVERIFY(sheet < expected.pageCount());
+    const ManuscriptPage* got = pages.page(sheet);
+    QVERIFY(got);
+    const ManuscriptPage want = expected.page(sheet);
+    QCOMPARE(got->text, want.text);
+    QCOMPARE(describePage(*got, 0), describePage(want, 0));
+}
+
 } // namespace
 
 class TestManuscriptReading : public QObject
@@ -45,26 +61,19 @@ private Q_SLOTS:
     void opensOnTheCaretsSheet_data()
     {
         QTest::addColumn<int>("caretLine");
-        // Whether the editor has its text at hand; if not, the window copies it step by step.
-        QTest::addColumn<bool>("textAtHand");
         QTest::addColumn<bool>("foundAtOnce"); // in the read's first step
-        QTest::newRow("near the start, text at hand") << 25 << true << true;
-        QTest::newRow("near the end, text at hand") << Lines - 5 << true << false;
-        QTest::newRow("near the start, text copied") << 25 << false << false;
-        QTest::newRow("in the middle, text copied") << Lines / 2 + 3 << false << false;
+        QTest::newRow("near the start") << 25 << true;
+        QTest::newRow("in the middle") << Lines / 2 + 3 << false;
+        QTest::newRow("near the end") << Lines - 5 << false;
     }
 
     void opensOnTheCaretsSheet()
     {
         QFETCH(int, caretLine);
-        QFETCH(bool, textAtHand);
         QFETCH(bool, foundAtOnce);
         MainFormFixture f;
         f.text().setText(lines(Lines));
         f.text().setCaret(qsizetype(caretLine) * Line.size() + 3);
-        if (textAtHand)
-            QCOMPARE(f.text().text().size(), qsizetype(Lines) * Line.size());
-        QCOMPARE(f.text().hasTextCached(), textAtHand);
         f.runCommand(QStringLiteral("genko>>"));
         TManuscriptForm* form = f.form().ManuscriptForm;
         QVERIFY(form && form->isVisible());
@@ -84,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("原稿用紙 %1 / %2").arg(caretLine / 10 + 1).arg(Lines / 10));
         QCOMPARE(sheetsShown(f.command().text()), QList<int>{Lines / 10});
-        // Whichever way it came, the text read is the editor's.
-        QCOMPARE(form->pages()->index().source(), f.text().text());
+        compareWithTheText(*form->pages(), form->page(), f.text().text());
+        compareWithTheText(*form->pages(), form->pageCount() - 1, f.text().text());
     }
 
     // An edit while the text is read: the sheets follow the edited text.
@@ -101,7 +110,56 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(readDone(form) && form->pageCount() == (Lines + 25 + 9) / 10,
                                  60000);
         QCOMPARE(form->PageCountLabel->text(), QStringLiteral("/ %1").arg((Lines + 25 + 9) / 10));
-        QCOMPARE(form->pages()->index().source(), f.text().text());
+        compareWithTheText(*form->pages(), 0, f.text().text());
+        compareWithTheText(*form->pages(), 3, f.text().text());
+    }
+
+    // Right after an edit, before the text is read again: the sheet shown stays drawn, and a
+    // sheet turned to that was not laid out before the edit is the edited text's.
+    void pagesRightAfterAnEdit()
+    {
+        MainFormFixture f;
+        f.text().setText(lines(Lines));
+        f.text().setCaret(qsizetype(Lines / 2) * Line.size());
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QTRY_VERIFY_WITH_TIMEOUT(readDone(form), 60000);
+        const int shown = form->page();
+        const QString before = form->pages()->page(shown)->text;
+        f.text().setCaret(0);
+        f.text().insertPlainText(lines(5)); // half a sheet more before every sheet
+        QVERIFY(form->pages()->stale());
+        QCOMPARE(form->page(), shown);
+        const ManuscriptPage* still = form->pages()->page(shown);
+        QVERIFY(still);
+        QCOMPARE(still->text, before);
+
+        QVERIFY(!form->pages()->laidOut(shown + 10));
+        form->PageBox->setValue(shown + 11);
+        QCOMPARE(form->page(), shown + 10);
+        QVERIFY(!form->pages()->stale());
+        compareWithTheText(*form->pages(), shown + 10, f.text().text());
+    }
+
+    // A job's sheets are the text as it was when the job began, whatever is typed meanwhile.
+    void jobSheetsOutliveEdits()
+    {
+        MainFormFixture f;
+        f.text().setText(lines(400));
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QVERIFY(readDone(form));
+        const QString original = f.text().text();
+        const std::shared_ptr<ManuscriptPages> job = form->pages()->detached();
+        f.text().setCaret(0);
+        f.text().insertPlainText(QStringLiteral("書き足し\r\n"));
+        f.text().setCaret(f.text().length() / 2);
+        f.text().insertPlainText(QStringLiteral("中ほど"));
+        QVERIFY(form->pages()->stale());
+        QVERIFY(!job->stale());
+        QCOMPARE(job->pageCount(), 40);
+        for (int sheet : {0, 19, 39})
+            compareWithTheText(*job, sheet, original);
     }
 
     // genko>> owes its count: closing the window before the read is done still gives it.
