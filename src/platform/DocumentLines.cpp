@@ -28,6 +28,9 @@ qsizetype DocumentLines::size() const
 // the document's pieces in order: one search for the first, none for the rest.
 void DocumentLines::readStretch(qsizetype start) const
 {
+    // A stretch made long by one very long line does not stay that long.
+    if (m_stretch.capacity() > 4 * StretchUnits)
+        m_stretch = QString();
     m_stretch.truncate(0);
     m_stretchStart = start;
     const qsizetype end = size();
