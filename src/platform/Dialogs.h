@@ -67,3 +67,21 @@ public:
 private:
     QWidget* m_parent = nullptr;
 };
+
+// Dialogs asked for meanwhile are centred on another window: the one the user works in.
+class DialogParent
+{
+public:
+    DialogParent(Dialogs& dialogs, QWidget* parent)
+        : m_dialogs(dialogs), m_before(dialogs.parentWidget())
+    {
+        dialogs.setParentWidget(parent);
+    }
+    ~DialogParent() { m_dialogs.setParentWidget(m_before); }
+    DialogParent(const DialogParent&) = delete;
+    DialogParent& operator=(const DialogParent&) = delete;
+
+private:
+    Dialogs& m_dialogs;
+    QWidget* m_before;
+};

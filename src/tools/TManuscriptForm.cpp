@@ -39,8 +39,10 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
         button->setObjectName(QLatin1String(name));
         button->setText(caption);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this,
-                [this, handler] { guarded(m_context.dialogs, [&] { (this->*handler)(); }); });
+        connect(button, &QToolButton::clicked, this, [this, handler] {
+            const DialogParent here(m_context.dialogs, this);
+            guarded(m_context.dialogs, [&] { (this->*handler)(); });
+        });
         return button;
     };
     PrintButton = makeButton(QStringLiteral("印刷"), "PrintButton",
@@ -307,6 +309,8 @@ void TManuscriptForm::jobEnded(const QString& error)
     PdfButton->setEnabled(true);
     AbortButton->setEnabled(false);
     ProgressLabel->clear();
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        const DialogParent here(m_context.dialogs, this);
         m_context.dialogs.error(error);
+    }
 }

@@ -197,8 +197,13 @@ private Q_SLOTS:
             if (page == 2)
                 form->AbortButton->click();
         });
+        // The file dialog is the manuscript window's, not the main window's.
+        QWidget* askedOver = nullptr;
+        f.dialogs().whileWaiting([&] { askedOver = f.dialogs().parentWidget(); });
         f.dialogs().answerFile(path);
         form->PdfButton->click();
+        QCOMPARE(askedOver, form);
+        QCOMPARE(f.dialogs().parentWidget(), &f.form());
         QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
         QCOMPARE(lastPage, 2);
         QVERIFY(f.dialogs().errors().isEmpty());
