@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 XSession::XSession() = default;
@@ -25,13 +27,17 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
-    // Killed, the server leaves its socket in /tmp/.X11-unix. Asked to end (SIGTERM) it took
-    // the socket along, but the next session's server then got the same display, and openbox
-    // failed to open it there far more often.
+    // Asked to end (SIGTERM), the server took its socket along, but openbox then failed to
+    // open the next session's display far more often. Killed, it leaves the socket behind: that
+    // goes here, unless another server has made its own there meanwhile.
     if (m_server.state() != QProcess::NotRunning) {
         m_server.kill();
         m_server.waitForFinished(5000);
     }
+    struct stat socket;
+    if (m_socketInode != 0 && ::stat(QFile::encodeName(m_socketPath).constData(), &socket) == 0 &&
+        socket.st_ino == m_socketInode)
+        ::unlink(QFile::encodeName(m_socketPath).constData());
 }
 
 QProcessEnvironment XSession::environment() const
@@ -82,6 +88,10 @@ bool XSession::startServer()
     if (!ok)
         return false;
     m_display = u':' + QString::fromLatin1(number.trimmed());
+    m_socketPath = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number.trimmed());
+    struct stat socket;
+    if (::stat(QFile::encodeName(m_socketPath).constData(), &socket) == 0)
+        m_socketInode = socket.st_ino;
     return true;
 }
 

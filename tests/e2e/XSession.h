@@ -28,6 +28,8 @@ public:
     static QString missingInputMethod(InputMethod method);
 
     bool startServer();
+    // The server's socket in the file system; the session removes it when it ends.
+    QString socketPath() const { return m_socketPath; }
     bool startWindowManager();
     // A private session bus with the input method on it, Japanese (Anthy) input switched on.
     bool startInputMethod(InputMethod method);
@@ -104,6 +106,8 @@ private:
 
     QString m_display;
     QProcess m_server;
+    QString m_socketPath;
+    quint64 m_socketInode = 0; // of the socket this session's server made
     QProcess m_program;
     QTemporaryDir m_folder;
     QString m_window;

@@ -1,6 +1,9 @@
 #include "XSession.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The built program in a real X window, typed into with real key events.
 class TestEndToEnd : public QObject
@@ -9,6 +12,7 @@ class TestEndToEnd : public QObject
 private Q_SLOTS:
     void countAllLinesTypedIntoTheCommandEditor();
     void inputMethodWithoutAPlugin();
+    void serverLeavesNoSocket();
 };
 
 void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
@@ -61,6 +65,25 @@ void TestEndToEnd::inputMethodWithoutAPlugin()
     session.key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(session.windowsNamed(QStringLiteral("^Korvan$")).isEmpty(), 5000);
     QVERIFY(!session.windowsNamed(QStringLiteral("^Korvan - ")).isEmpty());
+}
+
+// The X server's socket goes with the session: the tests leave nothing in /tmp/.X11-unix.
+void TestEndToEnd::serverLeavesNoSocket()
+{
+    QString path;
+    ino_t inode = 0;
+    {
+        XSession session;
+        QVERIFY2(session.startServer(), "Xvfb did not start");
+        path = session.socketPath();
+        struct stat socket;
+        QVERIFY2(::stat(QFile::encodeName(path).constData(), &socket) == 0, qPrintable(path));
+        inode = socket.st_ino;
+    }
+    // Another test's server may have made a socket of its own there since.
+    struct stat left;
+    QVERIFY2(::stat(QFile::encodeName(path).constData(), &left) != 0 || left.st_ino != inode,
+             qPrintable(path + QStringLiteral(" was left behind")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
