@@ -1,16 +1,8 @@
 #include "core/KanaFold.h"
 
-namespace {
+#include "core/HalfWidthKana.h"
 
-// Full-width katakana of U+FF61..U+FF9F, in order.
-constexpr char16_t kHalfKana[] =
-    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
-    u"タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
-constexpr char16_t kFirstHalf = 0xFF61;
-constexpr char16_t kLastHalf = 0xFF9F;
-constexpr char16_t kVoicedMark = 0xFF9E;
-constexpr char16_t kSemiVoicedMark = 0xFF9F;
-static_assert(std::size(kHalfKana) - 1 == kLastHalf - kFirstHalf + 1);
+namespace {
 
 // Katakana ァ..ヶ and the iteration marks ヽヾ have hiragana twins 0x60 below.
 char16_t toHiragana(char16_t c)
@@ -18,24 +10,6 @@ char16_t toHiragana(char16_t c)
     if ((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FD || c == 0x30FE)
         return char16_t(c - 0x60);
     return c;
-}
-
-char16_t voicedKatakana(char16_t kana)
-{
-    if ((kana >= u'カ' && kana <= u'チ' && kana % 2 == u'カ' % 2) || kana == u'ツ' ||
-        kana == u'テ' || kana == u'ト' ||
-        (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0))
-        return char16_t(kana + 1);
-    if (kana == u'ウ')
-        return u'ヴ';
-    return 0;
-}
-
-char16_t semiVoicedKatakana(char16_t kana)
-{
-    if (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0)
-        return char16_t(kana + 2);
-    return 0;
 }
 
 // One character folded; a half-width kana takes the mark behind it when they join, and says so.
@@ -49,15 +23,15 @@ char16_t foldAt(QStringView text, qsizetype i, bool& joined)
         return u' ';
     if (c >= 0xFF01 && c <= 0xFF5E)
         return char16_t(c - 0xFF01 + 0x21);
-    if (c >= kFirstHalf && c <= kLastHalf) {
-        const char16_t full = kHalfKana[c - kFirstHalf];
+    if (c >= halfkana::First && c <= halfkana::Last) {
+        const char16_t full = halfkana::fullForm(c);
         if (i + 1 < text.size()) {
             const char16_t next = text[i + 1].unicode();
             char16_t withMark = 0;
-            if (next == kVoicedMark)
-                withMark = voicedKatakana(full);
-            else if (next == kSemiVoicedMark)
-                withMark = semiVoicedKatakana(full);
+            if (next == halfkana::VoicedMark)
+                withMark = halfkana::voiced(full);
+            else if (next == halfkana::SemiVoicedMark)
+                withMark = halfkana::semiVoiced(full);
             if (withMark) {
                 joined = true;
                 return toHiragana(withMark);

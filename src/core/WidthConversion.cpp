@@ -1,17 +1,10 @@
 #include "core/WidthConversion.h"
 
+#include "core/HalfWidthKana.h"
+
 #include <array>
 
 namespace {
-
-// Full-width forms of U+FF61..U+FF9F, in order.
-constexpr char16_t kKana[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
-                             u"タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
-constexpr char16_t kFirstHalfKana = 0xFF61;
-constexpr char16_t kLastHalfKana = 0xFF9F;
-constexpr char16_t kVoiced = 0xFF9E;
-constexpr char16_t kSemiVoiced = 0xFF9F;
-static_assert(std::size(kKana) - 1 == kLastHalfKana - kFirstHalfKana + 1);
 
 bool isAsciiGraphic(char16_t c)
 {
@@ -21,26 +14,6 @@ bool isAsciiGraphic(char16_t c)
 bool isFullAscii(char16_t c)
 {
     return c >= 0xFF01 && c <= 0xFF5E;
-}
-
-// The voiced form of a full-width kana, where CP932 has it; 0 if none.
-char16_t voiced(char16_t kana)
-{
-    // カ..チ stand at odd code points with the voiced form behind each; ッ breaks the run.
-    if ((kana >= u'カ' && kana <= u'チ' && kana % 2 == u'カ' % 2) ||
-        kana == u'ツ' || kana == u'テ' || kana == u'ト' ||
-        (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0))
-        return char16_t(kana + 1);
-    if (kana == u'ウ')
-        return u'ヴ';
-    return 0;
-}
-
-char16_t semiVoiced(char16_t kana)
-{
-    if (kana >= u'ハ' && kana <= u'ホ' && (kana - u'ハ') % 3 == 0)
-        return char16_t(kana + 2);
-    return 0;
 }
 
 struct HalfTable
@@ -60,13 +33,13 @@ const HalfTable& halfTable()
                 t.mark[full - 0x30A0] = mark;
             }
         };
-        for (char16_t half = kFirstHalfKana; half <= kLastHalfKana; ++half) {
-            const char16_t full = kKana[half - kFirstHalfKana];
+        for (char16_t half = halfkana::First; half <= halfkana::Last; ++half) {
+            const char16_t full = halfkana::fullForm(half);
             put(full, half, 0);
-            if (const char16_t v = voiced(full))
-                put(v, half, kVoiced);
-            if (const char16_t s = semiVoiced(full))
-                put(s, half, kSemiVoiced);
+            if (const char16_t v = halfkana::voiced(full))
+                put(v, half, halfkana::VoicedMark);
+            if (const char16_t s = halfkana::semiVoiced(full))
+                put(s, half, halfkana::SemiVoicedMark);
         }
         return t;
     }();
@@ -76,13 +49,13 @@ const HalfTable& halfTable()
 // Half-width forms of the punctuation outside the katakana block.
 char16_t halfPunctuation(char16_t c)
 {
-    for (char16_t half = kFirstHalfKana; half <= 0xFF65; ++half)
-        if (kKana[half - kFirstHalfKana] == c)
+    for (char16_t half = halfkana::First; half <= 0xFF65; ++half)
+        if (halfkana::fullForm(half) == c)
             return half;
     if (c == u'゛')
-        return kVoiced;
+        return halfkana::VoicedMark;
     if (c == u'゜')
-        return kSemiVoiced;
+        return halfkana::SemiVoicedMark;
     return 0;
 }
 
@@ -99,14 +72,14 @@ QString toFullWidth(QStringView text)
             out += QChar(char16_t(c - 0x21 + 0xFF01));
         } else if (c == u' ') {
             out += QChar(u'\u3000');
-        } else if (c >= kFirstHalfKana && c <= kLastHalfKana) {
-            const char16_t full = kKana[c - kFirstHalfKana];
+        } else if (c >= halfkana::First && c <= halfkana::Last) {
+            const char16_t full = halfkana::fullForm(c);
             const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
             char16_t joined = 0;
-            if (next == kVoiced)
-                joined = voiced(full);
-            else if (next == kSemiVoiced)
-                joined = semiVoiced(full);
+            if (next == halfkana::VoicedMark)
+                joined = halfkana::voiced(full);
+            else if (next == halfkana::SemiVoicedMark)
+                joined = halfkana::semiVoiced(full);
             if (joined) {
                 out += QChar(joined);
                 ++i;
