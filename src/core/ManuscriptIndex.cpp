@@ -72,22 +72,6 @@ struct IndexSink
     void cell(const ManuscriptCell&) {}
 };
 
-struct PageSink
-{
-    static constexpr bool wantsCells = true;
-    ManuscriptPage* out;
-    int pagesSeen = 0;
-    qsizetype stoppedAt = -1; // where the next page begins in the current line's text
-    bool page(const ManuscriptLayout::PageStart& at)
-    {
-        if (pagesSeen++ == 0)
-            return true;
-        stoppedAt = at.position;
-        return false;
-    }
-    void cell(const ManuscriptCell& c) { out->cells.append(c); }
-};
-
 } // namespace
 
 // Where the pass stands between steps: the walk's column and pending page break, and where
@@ -191,7 +175,7 @@ ManuscriptPage ManuscriptIndex::page(int index) const
     const qsizetype n = m_lines->size();
     p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : n;
     AozoraLineReader reader;
-    PageSink sink{&p};
+    manuscript::detail::OnePageSink sink{&p};
     Walker walker;
     for (qsizetype i = from.line; i < n;) {
         const Line line = readLine(*m_lines, i, reader);

@@ -28,15 +28,6 @@ struct IndexSink
     void cell(const ManuscriptCell&) {}
 };
 
-struct PageSink
-{
-    static constexpr bool wantsCells = true;
-    ManuscriptPage* out;
-    int pagesSeen = 0;
-    bool page(const ManuscriptLayout::PageStart&) { return pagesSeen++ == 0; }
-    void cell(const ManuscriptCell& c) { out->cells.append(c); }
-};
-
 } // namespace
 
 ManuscriptLayout::ManuscriptLayout(const AozoraText& text) : m_text(text)
@@ -59,7 +50,7 @@ ManuscriptPage ManuscriptLayout::page(int index) const
     const PageStart& from = m_pages[index];
     p.start = from.position;
     p.end = index + 1 < m_pages.size() ? m_pages[index + 1].position : m_text.text.size();
-    PageSink sink{&p};
+    manuscript::detail::OnePageSink sink{&p};
     p.text = m_text.text;
     Walker walker(m_text.text, m_text.pageBreaks, from);
     walker.walk(sink, p.end);

@@ -182,6 +182,24 @@ private:
     bool m_pendingBreak = false;
 };
 
+// Collects the cells of one page: the walk stops where the next page begins, and says where in
+// the text that is.
+struct OnePageSink
+{
+    static constexpr bool wantsCells = true;
+    ManuscriptPage* out;
+    int pagesSeen = 0;
+    qsizetype stoppedAt = -1;
+    bool page(const ManuscriptLayout::PageStart& at)
+    {
+        if (pagesSeen++ == 0)
+            return true;
+        stoppedAt = at.position;
+        return false;
+    }
+    void cell(const ManuscriptCell& c) { out->cells.append(c); }
+};
+
 // Sets the dots and the rubies of annotations on cells laid out in the same positions
 // (cells in text order).
 void markCells(QList<ManuscriptCell>::iterator first, QList<ManuscriptCell>::iterator last,

@@ -8,11 +8,6 @@ namespace {
 constexpr int KeptPages = 5;
 } // namespace
 
-ManuscriptPages::ManuscriptPages(const QString& source, const QString& title)
-    : m_index(ManuscriptIndex::unread(source)), m_title(title)
-{
-}
-
 ManuscriptPages::ManuscriptPages(std::shared_ptr<const DocumentLines> document,
                                  const QString& title)
     : m_index(ManuscriptIndex::unread(document)), m_document(std::move(document)), m_title(title)

@@ -17,7 +17,6 @@
 class ManuscriptPages : public PageSource
 {
 public:
-    ManuscriptPages(const QString& source, const QString& title);
     ManuscriptPages(std::shared_ptr<const DocumentLines> document, const QString& title);
     ManuscriptPages(const ManuscriptPages&) = delete;
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
@@ -48,7 +47,7 @@ private:
     ManuscriptPages(const ManuscriptPages& other, std::shared_ptr<const SourceLines> sameText);
 
     ManuscriptIndex m_index;
-    std::shared_ptr<const DocumentLines> m_document; // null for a string
+    std::shared_ptr<const DocumentLines> m_document; // null for a job's copy of the text
     QString m_title;
     ManuscriptPainter m_painter;
     QHash<int, ManuscriptPage> m_laidOut;
