@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
 #include "platform/RichEdit.h"
-#include "platform/DocumentLines.h"
+#include "text/DocumentLines.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
 #include "tools/TManuscriptForm.h"
@@ -139,7 +139,7 @@ void measure(bench::Program<>& program, qsizetype megabytes)
     // What a print job copies of the same text before it begins.
     form.TextEdit->insertPlainText(QStringLiteral("う"));
     const double copyCpu = bench::cpuMs();
-    const DocumentLines lines(*form.TextEdit);
+    const DocumentLines lines(form.TextEdit->document());
     const QString copy = lines.copy();
     bench::print("genko_job_copy_cpu_" + size, bench::cpuMs() - copyCpu, "ms");
     if (copy.size() != lines.size())

@@ -4,9 +4,9 @@
 // keeps. CPU time of this thread, best of three. Prints
 // `name value unit`.
 #include "BenchSupport.h"
-#include "core/AozoraText.h"
-#include "core/ManuscriptIndex.h"
-#include "core/ManuscriptLayout.h"
+#include "text/AozoraText.h"
+#include "text/ManuscriptIndex.h"
+#include "text/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 
 namespace {

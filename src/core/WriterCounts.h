@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/CharacterCount.h"
+
 #include <QStringList>
 
 class ManuscriptIndex;
@@ -21,10 +23,6 @@ WriterCounts countForWriter(const QString& text);
 // The same for a text already read or laid out.
 WriterCounts countForWriter(const ManuscriptIndex& index);
 WriterCounts countForWriter(const ManuscriptLayout& layout);
-
-// Adds the characters of a piece of text (line breaks left out, a pair of surrogates one
-// character) and those of them that are not blanks.
-void addCharacters(QStringView text, qsizetype& characters, qsizetype& withoutBlanks);
 
 // The three lines the command editor shows.
 QStringList writerCountLines(const WriterCounts& counts);

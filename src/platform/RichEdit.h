@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/LineBreaker.h"
+#include "text/DocumentLines.h"
+#include "text/LineBreaker.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -28,6 +29,11 @@ public:
     // The text with CR LF line breaks; cached until the next change.
     const QString& text() const;
     qsizetype length() const;
+    // The document's lines read where they lie (document positions, breaks as LF).
+    std::shared_ptr<DocumentLines> documentLines() const
+    {
+        return std::make_shared<DocumentLines>(document());
+    }
     // Replaces the whole text (CR LF, LF or CR breaks), clears undo and the modified flag.
     void setText(const QString& text);
     // Empties the editor and clears the modified flag.

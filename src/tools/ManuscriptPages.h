@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ManuscriptIndex.h"
-#include "platform/DocumentLines.h"
+#include "text/ManuscriptIndex.h"
+#include "text/DocumentLines.h"
 #include "tools/ManuscriptPainter.h"
 #include "tools/PageSource.h"
 

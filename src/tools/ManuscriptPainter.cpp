@@ -1,7 +1,7 @@
 #include "tools/ManuscriptPainter.h"
 
-#include "platform/VerticalOrientation.h"
-#include "platform/VerticalText.h"
+#include "text/VerticalOrientation.h"
+#include "text/VerticalText.h"
 
 #include <QPainter>
 #include <QVarLengthArray>

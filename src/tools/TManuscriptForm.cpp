@@ -118,7 +118,7 @@ void TManuscriptForm::readText()
 {
     m_reread.stop();
     m_reading = std::make_shared<ManuscriptPages>(
-        std::make_shared<DocumentLines>(m_context.textEdit), title());
+        m_context.textEdit.documentLines(), title());
     readStep();
 }
 

@@ -88,24 +88,34 @@ using Rule = std::function<QStringList(const Tree&)>;
 const std::map<QString, Rule>& rules()
 {
     static const std::map<QString, Rule> all{
-        {QStringLiteral("platform includes nothing of the other folders"),
+        {QStringLiteral("text includes nothing of ours but text"),
+         [](const Tree& tree) {
+             QStringList out;
+             for (const auto& [path, f] : tree)
+                 if (f.folder == u"text")
+                     for (const QString& h : f.ours)
+                         if (folderOf(h) != u"text")
+                             out << path + QStringLiteral(": ") + h;
+             return out;
+         }},
+        {QStringLiteral("platform includes only platform and text"),
          [](const Tree& tree) {
              QStringList out;
              for (const auto& [path, f] : tree)
                  if (f.folder == u"platform")
                      for (const QString& h : f.ours)
-                         if (folderOf(h) != u"platform")
+                         if (folderOf(h) != u"platform" && folderOf(h) != u"text")
                              out << path + QStringLiteral(": ") + h;
              return out;
          }},
-        {QStringLiteral("core includes only core and platform, and no widget header"),
+        {QStringLiteral("core includes only core, platform and text, and no widget header"),
          [](const Tree& tree) {
              QStringList out;
              for (const auto& [path, f] : tree) {
                  if (f.folder != u"core")
                      continue;
                  for (const QString& h : f.ours)
-                     if ((folderOf(h) != u"core" && folderOf(h) != u"platform") ||
+                     if ((folderOf(h) != u"core" && folderOf(h) != u"platform" && folderOf(h) != u"text") ||
                          isWidgetHeader(tree, h))
                          out << path + QStringLiteral(": ") + h;
                  for (const QString& h : f.system)
@@ -140,12 +150,12 @@ const std::map<QString, Rule>& rules()
              }
              return out;
          }},
-        {QStringLiteral("only platform touches the text document and its cursors"),
+        {QStringLiteral("only platform and text touch the text document and its cursors"),
          [](const Tree& tree) {
              static const QRegularExpression call(QStringLiteral(R"(\b(document|textCursor)\s*\(\s*\))"));
              QStringList out;
              for (const auto& [path, f] : tree)
-                 if (f.folder != u"platform" && call.match(f.text).hasMatch())
+                 if (f.folder != u"platform" && f.folder != u"text" && call.match(f.text).hasMatch())
                      out << path + QStringLiteral(": ") + call.match(f.text).captured(0);
              return out;
          }},
@@ -191,6 +201,7 @@ private Q_SLOTS:
         const QString s = dir.path() + u'/';
         writeFile(s + QStringLiteral("platform/Edit.h"), "#include <QPlainTextEdit>\n#include \"core/X.h\"\n");
         writeFile(s + QStringLiteral("core/X.h"), "#include <QLabel>\n");
+        writeFile(s + QStringLiteral("text/View.h"), "#include <QWidget>\n#include \"platform/Edit.h\"\n");
         writeFile(s + QStringLiteral("app/Main.h"), "#include <QMainWindow>\n");
         writeFile(s + QStringLiteral("document/Guard.h"), "#include <QString>\n");
         writeFile(s + QStringLiteral("tools/Form.h"), "#include <QWidget>\n");
@@ -202,14 +213,14 @@ private Q_SLOTS:
         const std::map<QString, QStringList> expected{
             {QStringLiteral("platform includes nothing of the other folders"),
              {QStringLiteral("platform/Edit.h: core/X.h")}},
-            {QStringLiteral("core includes only core and platform, and no widget header"),
+            {QStringLiteral("core includes only core, platform and text, and no widget header"),
              {QStringLiteral("core/X.h: <QLabel>")}},
             {QStringLiteral("only app and the handler files include app"),
              {QStringLiteral("command/Run.cpp: app/Main.h")}},
             {QStringLiteral(
                  "subsystems include of each other only the document layer's plain headers"),
              {QStringLiteral("command/Run.cpp: tools/Form.h")}},
-            {QStringLiteral("only platform touches the text document and its cursors"),
+            {QStringLiteral("only platform and text touch the text document and its cursors"),
              {QStringLiteral("command/Run.cpp: textCursor()")}},
         };
         for (const auto& [name, rule] : rules())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ManuscriptLayout.h"
+#include "text/ManuscriptLayout.h"
 
 #include <QStringList>
 

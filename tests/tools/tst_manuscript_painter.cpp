@@ -1,5 +1,5 @@
 // The sheet drawing on hand-made pages: each mark lands where the grid says, nothing elsewhere.
-#include "platform/VerticalText.h"
+#include "text/VerticalText.h"
 #include "tools/ManuscriptPainter.h"
 
 #include "NeededTool.h"

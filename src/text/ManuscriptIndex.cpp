@@ -1,7 +1,7 @@
-#include "core/ManuscriptIndex.h"
+#include "text/ManuscriptIndex.h"
 
-#include "core/ManuscriptWalker.h"
-#include "core/WriterCounts.h"
+#include "text/ManuscriptWalker.h"
+#include "text/CharacterCount.h"
 
 #include <algorithm>
 

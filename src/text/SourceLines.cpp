@@ -1,4 +1,4 @@
-#include "platform/SourceLines.h"
+#include "text/SourceLines.h"
 
 SourceLines::Line StringLines::lineAt(qsizetype start) const
 {

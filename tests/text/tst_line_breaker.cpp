@@ -1,5 +1,5 @@
 #include "NeededTool.h"
-#include "platform/LineBreaker.h"
+#include "text/LineBreaker.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AozoraText.h"
+#include "text/AozoraText.h"
 
 #include <QList>
 

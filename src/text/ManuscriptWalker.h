@@ -3,7 +3,7 @@
 // The cell rules of manuscript paper as one walk, shared by the whole-text layout and the
 // page index read from the source, so the two cannot disagree. Not for use outside src/core.
 
-#include "core/ManuscriptLayout.h"
+#include "text/ManuscriptLayout.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ManuscriptLayout.h"
-#include "platform/SourceLines.h"
+#include "text/ManuscriptLayout.h"
+#include "text/SourceLines.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/VerticalOrientation.h"
+#include "text/VerticalOrientation.h"
 
 #include <algorithm>
 #include <array>

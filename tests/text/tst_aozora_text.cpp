@@ -1,4 +1,4 @@
-#include "core/AozoraText.h"
+#include "text/AozoraText.h"
 
 #include <QTest>
 

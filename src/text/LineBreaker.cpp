@@ -1,4 +1,4 @@
-#include "platform/LineBreaker.h"
+#include "text/LineBreaker.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -1,6 +1,6 @@
-#include "core/ManuscriptLayout.h"
+#include "text/ManuscriptLayout.h"
 
-#include "core/ManuscriptWalker.h"
+#include "text/ManuscriptWalker.h"
 
 #include <algorithm>
 

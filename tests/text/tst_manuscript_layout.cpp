@@ -1,5 +1,5 @@
-#include "core/AozoraText.h"
-#include "core/ManuscriptLayout.h"
+#include "text/AozoraText.h"
+#include "text/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "core/AozoraText.h"
-#include "core/ManuscriptIndex.h"
-#include "core/ManuscriptLayout.h"
+#include "text/AozoraText.h"
+#include "text/ManuscriptIndex.h"
+#include "text/ManuscriptLayout.h"
 #include "core/WriterCounts.h"
 #include "ManuscriptDescription.h"
 

@@ -1,5 +1,5 @@
-#include "platform/VerticalOrientation.h"
-#include "platform/VerticalText.h"
+#include "text/VerticalOrientation.h"
+#include "text/VerticalText.h"
 
 #include "NeededTool.h"
 

@@ -1,22 +1,20 @@
 #pragma once
 
-#include "platform/SourceLines.h"
+#include "text/SourceLines.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QTextDocument>
 #include <memory>
 
-class RichEdit;
-
-// The lines of an editor's document read where they lie, a stretch of whole lines at a time,
+// The lines of a text document read where they lie, a stretch of whole lines at a time,
 // with no copy of the whole text: positions are the document's own, and each break (one
 // character in the document) reads as LF. Once the document changes, what was read from it is
 // of a text that is gone: changed() says so, and reading goes on from the text as it is.
 class DocumentLines final : public SourceLines
 {
 public:
-    explicit DocumentLines(const RichEdit& edit);
+    explicit DocumentLines(const QTextDocument* document);
     ~DocumentLines() override;
     DocumentLines(const DocumentLines&) = delete;
     DocumentLines& operator=(const DocumentLines&) = delete;

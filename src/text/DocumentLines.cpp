@@ -1,11 +1,9 @@
-#include "platform/DocumentLines.h"
-
-#include "platform/RichEdit.h"
+#include "text/DocumentLines.h"
 
 #include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
 
-DocumentLines::DocumentLines(const RichEdit& edit) : m_document(edit.document())
+DocumentLines::DocumentLines(const QTextDocument* document) : m_document(document)
 {
     m_watch = QObject::connect(m_document, &QTextDocument::contentsChange, [this] {
         m_changed = true;

@@ -1,4 +1,4 @@
-#include "platform/VerticalText.h"
+#include "text/VerticalText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "core/ManuscriptIndex.h"
+#include "text/ManuscriptIndex.h"
 #include "core/WriterCounts.h"
-#include "platform/DocumentLines.h"
+#include "text/DocumentLines.h"
 #include "platform/RichEdit.h"
 #include "ManuscriptDescription.h"
 
@@ -95,7 +95,7 @@ private Q_SLOTS:
         if (edited)
             editInPieces(edit);
         const QString expected = expectedLines(edit);
-        const DocumentLines lines(edit);
+        const DocumentLines lines(edit.document());
         QCOMPARE(lines.size(), expected.size());
         QCOMPARE(lines.copy(), expected);
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         RichEdit edit;
         edit.setText(manyLines(3000));
-        const DocumentLines lines(edit);
+        const DocumentLines lines(edit.document());
         QVERIFY(!lines.changed());
         QCOMPARE(lines.lineAt(0).text.first(2), u"0行"_qs);
         edit.setCaret(0);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         const ManuscriptIndex fromText(edit.text());
         const ManuscriptIndex fromLines(expectedLines(edit));
         ManuscriptIndex fromDocument =
-            ManuscriptIndex::unread(std::make_shared<DocumentLines>(edit));
+            ManuscriptIndex::unread(edit.documentLines());
         while (!fromDocument.readMore(Stretch / 3)) {
         }
         QVERIFY(fromText.pageCount() > 40);
