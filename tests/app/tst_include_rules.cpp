@@ -211,7 +211,9 @@ private Q_SLOTS:
                   "#include \"app/Main.h\"\nvoid f(E& e) { e.textCursor(); }\n");
         const Tree tree = readTree(s);
         const std::map<QString, QStringList> expected{
-            {QStringLiteral("platform includes nothing of the other folders"),
+            {QStringLiteral("text includes nothing of ours but text"),
+             {QStringLiteral("text/View.h: platform/Edit.h")}},
+            {QStringLiteral("platform includes only platform and text"),
              {QStringLiteral("platform/Edit.h: core/X.h")}},
             {QStringLiteral("core includes only core, platform and text, and no widget header"),
              {QStringLiteral("core/X.h: <QLabel>")}},
