@@ -325,10 +325,11 @@ void XSession::key(const QString& keys)
     waitUntilHandled();
 }
 
-QString XSession::clipboard()
+QString XSession::clipboard(int timeoutMs)
 {
     return x(QStringLiteral("xclip"),
-             {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+             {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+             timeoutMs);
 }
 
 QString XSession::copyUntil(const QStringList& keys,
@@ -339,7 +340,8 @@ QString XSession::copyUntil(const QStringList& keys,
     do {
         for (const QString& k : keys)
             key(k);
-        text = clipboard();
+        // A large text takes long to come over on a loaded machine: not cut off before time.
+        text = clipboard(int(std::max<qint64>(20000, deadline.remainingTime())));
     } while (!done(text) && !deadline.hasExpired());
     return text;
 }
