@@ -325,11 +325,10 @@ void XSession::key(const QString& keys)
     waitUntilHandled();
 }
 
-QString XSession::clipboard(int timeoutMs)
+QString XSession::clipboard()
 {
     return x(QStringLiteral("xclip"),
-             {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
-             timeoutMs);
+             {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
 }
 
 QString XSession::copyUntil(const QStringList& keys,
@@ -340,8 +339,7 @@ QString XSession::copyUntil(const QStringList& keys,
     do {
         for (const QString& k : keys)
             key(k);
-        // A large text takes long to come over on a loaded machine: not cut off before time.
-        text = clipboard(int(std::max<qint64>(20000, deadline.remainingTime())));
+        text = clipboard();
     } while (!done(text) && !deadline.hasExpired());
     return text;
 }

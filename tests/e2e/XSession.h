@@ -76,7 +76,7 @@ public:
     void clickIn(const QString& window, int x, int y);
     void type(const QString& text);
     void key(const QString& keys);
-    QString clipboard(int timeoutMs = 20000);
+    QString clipboard();
     // Presses each of keys (e.g. ctrl+a, ctrl+c) and reads the clipboard, again and again
     // until done accepts it or timeoutMs passed, since typed keys may still be on their way.
     // Returns the last text read.

@@ -24,8 +24,7 @@ private:
     std::unique_ptr<XSession> start(XSession::InputMethod method);
     // The whole text of the editor under (x, y), through the clipboard, once it is expected
     // (keys may still be on their way); the last text read otherwise.
-    QString textAt(XSession& session, int x, int y, const std::function<bool(const QString&)>& expected,
-                   int timeoutMs = 10000);
+    QString textAt(XSession& session, int x, int y, const std::function<bool(const QString&)>& expected);
 };
 
 namespace {
@@ -73,11 +72,10 @@ std::unique_ptr<XSession> TestInputMethod::start(XSession::InputMethod method)
 }
 
 QString TestInputMethod::textAt(XSession& session, int x, int y,
-                                const std::function<bool(const QString&)>& expected, int timeoutMs)
+                                const std::function<bool(const QString&)>& expected)
 {
     session.click(x, y);
-    return session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, expected,
-                             timeoutMs);
+    return session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, expected);
 }
 
 void TestInputMethod::composesInEveryEditor_data()
@@ -262,8 +260,7 @@ void TestInputMethod::composingWhileALargeFileLoads()
     QVERIFY2(command == QStringLiteral("かんじ") || command == QStringLiteral("かんじにほんご"), qPrintable(command));
     const qsizetype length = (bytes.size() / line.size()) * 9;
     const QString text =
-        textAt(*session, kTextEditX, kTextEditY, [&](const QString& t) { return t.size() == length; },
-               60000);
+        textAt(*session, kTextEditX, kTextEditY, [&](const QString& t) { return t.size() == length; });
     QCOMPARE(text.size(), length);
     QVERIFY(!text.contains(QStringLiteral("にほんご")));
     QVERIFY(text.startsWith(QStringLiteral("日本語の文章です\n日本語の文章です\n")));
