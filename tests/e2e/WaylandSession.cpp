@@ -218,9 +218,33 @@ bool WaylandSession::startCompositor()
         run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_version")}, 5000,
             &ok);
         if (ok)
-            return true;
+            return startInputDevices();
     }
     return false;
+}
+
+bool WaylandSession::startInputDevices()
+{
+    // The session's user may not read the checkout (a clone in a private folder): it reads a
+    // copy of its own.
+    const QString script = m_root.path() + QStringLiteral("/home/wayland_input.py");
+    if (!QFile::copy(QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_input.py"), script) ||
+        !giveToUser(script)) {
+        qWarning("the input helper could not be copied into the session");
+        return false;
+    }
+    auto p = std::make_unique<QProcess>();
+    prepareChild(*p, QStringLiteral("python3"),
+                 {script, QString::number(kScreen.width()), QString::number(kScreen.height())});
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start();
+    m_input = p.get();
+    m_services.push_back(std::move(p));
+    QByteArray answer;
+    if (m_input->waitForStarted(10000))
+        while (!answer.endsWith('\n') && m_input->waitForReadyRead(20000))
+            answer += m_input->readAllStandardOutput();
+    return answer == "ready\n";
 }
 
 bool WaylandSession::startInputMethod()
@@ -273,6 +297,13 @@ bool WaylandSession::startInputMethod()
             return true;
     }
     return false;
+}
+
+bool WaylandSession::waitForJapaneseInput(int timeoutMs)
+{
+    // fcitx5-remote tells the state of the focused input context: 0 none, 1 off, 2 on.
+    return QTest::qWaitFor(
+        [&] { return run(QStringLiteral("fcitx5-remote"), {}, 5000).trimmed() == u"2"; }, timeoutMs);
 }
 
 void WaylandSession::setProgramVariable(const QString& name, const QString& value)
@@ -366,6 +397,18 @@ WaylandSession::Window WaylandSession::waitForWindow(const QString& pattern, int
     }
 }
 
+WaylandSession::Window WaylandSession::waitForFocus(const QString& pattern, int timeoutMs)
+{
+    const QRegularExpression re(pattern);
+    for (QDeadlineTimer deadline(timeoutMs);; QTest::qWait(50)) {
+        for (const Window& w : windows())
+            if (w.focused && re.match(w.name).hasMatch())
+                return w;
+        if (deadline.hasExpired() || m_program.state() == QProcess::NotRunning)
+            return {};
+    }
+}
+
 bool WaylandSession::sway(const QString& command)
 {
     bool ok = false;
@@ -375,44 +418,26 @@ bool WaylandSession::sway(const QString& command)
 
 bool WaylandSession::click(const QPoint& at)
 {
-    // The session's user may not read the checkout (a clone in a private folder): it reads a
-    // copy of its own.
-    const QString script = m_root.path() + QStringLiteral("/home/wayland_click.py");
-    if (!QFile::exists(script) &&
-        (!QFile::copy(QStringLiteral(KORVAN_SOURCE_DIR "/tests/e2e/wayland_click.py"), script) ||
-         !giveToUser(script))) {
-        qWarning("the click helper could not be copied into the session");
+    if (!m_input || m_input->state() != QProcess::Running)
         return false;
-    }
-    bool ok = false;
-    run(QStringLiteral("python3"),
-        {script, QString::number(at.x()),
-         QString::number(at.y()), QString::number(kScreen.width()),
-         QString::number(kScreen.height())},
-        30000, &ok);
-    // A click that did not happen says why, or the row that needed it cannot be read.
-    if (!ok)
-        qWarning().noquote() << m_lastFailure;
-    QTest::qWait(200);
-    return ok;
+    m_input->write(QStringLiteral("click %1 %2\n").arg(at.x()).arg(at.y()).toLatin1());
+    QByteArray answer;
+    while (!answer.endsWith('\n') && m_input->waitForReadyRead(20000))
+        answer += m_input->readAllStandardOutput();
+    return answer == "done\n";
 }
 
 void WaylandSession::type(const QString& text, const QStringList& keys)
 {
-    // Each run brings a new virtual keyboard: a key sent before the program has its keymap
-    // would be lost, hence the pause first.
-    QStringList arguments{QStringLiteral("-s"), QStringLiteral("300"), QStringLiteral("-d"),
-                          QStringLiteral("20"), text};
-    // The input method answers each key over the bus: give it time before the next.
+    QStringList arguments{QStringLiteral("-d"), QStringLiteral("20"), text};
     for (const QString& k : keys)
-        arguments << QStringLiteral("-s") << QStringLiteral("300") << QStringLiteral("-k") << k;
+        arguments << QStringLiteral("-k") << k;
     run(QStringLiteral("wtype"), arguments);
-    QTest::qWait(200);
 }
 
 void WaylandSession::key(const QString& keys)
 {
-    QStringList arguments{QStringLiteral("-s"), QStringLiteral("300")};
+    QStringList arguments;
     QStringList parts = keys.split(u'+');
     const QString last = parts.takeLast();
     for (const QString& modifier : parts)
@@ -421,7 +446,6 @@ void WaylandSession::key(const QString& keys)
     for (const QString& modifier : parts)
         arguments << QStringLiteral("-m") << modifier;
     run(QStringLiteral("wtype"), arguments);
-    QTest::qWait(300);
 }
 
 QString WaylandSession::clipboard()

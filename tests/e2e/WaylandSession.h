@@ -9,8 +9,10 @@
 #include <vector>
 
 // A private Wayland compositor (sway, headless, drawing in memory) and the built program
-// running in it natively, typed into with wtype through a virtual keyboard, its windows read,
-// focused and closed through swaymsg, read back through the Wayland clipboard. wlroots refuses
+// running in it natively, typed into with wtype through a virtual keyboard, clicked through a
+// virtual pointer, its windows read, focused and closed through swaymsg, read back through the
+// Wayland clipboard. Each input returns once the compositor has passed it on; what it must
+// cause is waited for as the compositor or the clipboard shows it. wlroots refuses
 // to run as root, so a root test runs everything here as the unprivileged user `nobody`, in a
 // private runtime folder and home; all of it is gone with the session.
 class WaylandSession
@@ -35,6 +37,9 @@ public:
     // A private session bus with fcitx5 on it, Anthy switched on in every field. The program
     // uses it once told so (QT_IM_MODULE=fcitx, as the desktop sets it).
     bool startInputMethod();
+    // Waits until fcitx5 has the program's focused field with Japanese input on; keys typed
+    // before would go in as plain letters.
+    bool waitForJapaneseInput(int timeoutMs = 30000);
     // An environment variable for the program only, as the user's desktop sets it.
     void setProgramVariable(const QString& name, const QString& value);
     // Copies the built program into a fresh program folder, starts it and waits for its window.
@@ -49,6 +54,8 @@ public:
     std::vector<Window> windows();
     // Waits for a window whose caption matches the regular expression; id 0 when none came.
     Window waitForWindow(const QString& pattern, int timeoutMs = 10000);
+    // The same, for one that also has the keyboard.
+    Window waitForFocus(const QString& pattern, int timeoutMs = 10000);
     // Runs a sway command ("[con_id=4] focus"); true when sway did it.
     bool sway(const QString& command);
 
@@ -73,6 +80,7 @@ private:
     QString run(const QString& program, const QStringList& arguments, int timeoutMs = 20000,
                 bool* ok = nullptr);
     bool startService(const QString& program, const QStringList& arguments);
+    bool startInputDevices();
     void prepareChild(QProcess& process, const QString& program, const QStringList& arguments);
     bool giveToUser(const QString& path);
 
@@ -84,4 +92,5 @@ private:
     QProcessEnvironment m_programVariables;
     QProcess m_program;
     std::vector<std::unique_ptr<QProcess>> m_services;
+    QProcess* m_input = nullptr; // the session's keyboard and pointer, one of the services
 };

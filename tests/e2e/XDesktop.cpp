@@ -64,23 +64,22 @@ bool XSession::startWindowManager()
 {
     if (!m_home)
         m_home = std::make_unique<QTemporaryDir>();
-    // openbox at times ends at once with "Failed to open the display" on a server that has
-    // just named its display (seen on a loaded machine, cause unknown); started again, it
-    // takes the screen.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment()))
-            return false;
-        // It has taken the screen once it names itself on the root window; generous, by the
-        // clock, and over as soon as it has ended.
-        const QProcess& openbox = *m_services.back();
-        const bool named = QTest::qWaitFor([&] {
-            return openbox.state() == QProcess::NotRunning ||
-                   x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                       .contains(QStringLiteral("window id"));
-        }, 90000);
-        if (openbox.state() != QProcess::NotRunning)
-            return named;
+    if (!startService(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment())) {
+        tellWhy(QStringLiteral("openbox could not be run"));
+        return false;
     }
+    // It has taken the screen once it names itself on the root window; generous, by the
+    // clock, and over as soon as it has ended.
+    const QProcess& openbox = *m_services.back();
+    const bool named = QTest::qWaitFor([&] {
+        return openbox.state() == QProcess::NotRunning ||
+               x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .contains(QStringLiteral("window id"));
+    }, 90000);
+    if (named && openbox.state() != QProcess::NotRunning)
+        return true;
+    tellWhy(openbox.state() == QProcess::NotRunning ? QStringLiteral("openbox ended at its start")
+                                                    : QStringLiteral("openbox did not take the screen in 90 s"));
     return false;
 }
 
@@ -97,7 +96,8 @@ bool XSession::startBus()
     writeFile(home + QStringLiteral("/bus.conf"), DesktopConfig::busConfig);
     auto bus = std::make_unique<QProcess>();
     bus->setProcessEnvironment(environment());
-    bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_logged << QStringLiteral("dbus-daemon");
+    bus->setStandardErrorFile(logOf(QStringLiteral("dbus-daemon")));
     bus->setChildProcessModifier([] { ::setsid(); });
     bus->start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--config-file=") + home + QStringLiteral("/bus.conf"),
@@ -110,6 +110,8 @@ bool XSession::startBus()
             address += bus->readAllStandardOutput();
     m_services.push_back(std::move(bus));
     m_busAddress = QString::fromUtf8(address.trimmed());
+    if (m_busAddress.isEmpty())
+        tellWhy(QStringLiteral("the session bus named no address"));
     return !m_busAddress.isEmpty();
 }
 
@@ -128,8 +130,10 @@ bool XSession::startInputMethod(InputMethod method)
                           {QStringLiteral("--disable=wayland,waylandim,notificationitem,notifications,"
                                           "kimpanel,spell,clipboard,emoji,quickphrase,unicode,"
                                           "fcitx4frontend,ibusfrontend")},
-                          env))
+                          env)) {
+            tellWhy(QStringLiteral("fcitx5 could not be run"));
             return false;
+        }
         for (int i = 0; i < 150; ++i) {
             QProcess remote;
             remote.setProcessEnvironment(env);
@@ -140,6 +144,7 @@ bool XSession::startInputMethod(InputMethod method)
             }
             QTest::qWait(100);
         }
+        tellWhy(QStringLiteral("fcitx5 did not answer on the bus"));
         return false;
     }
     // The Anthy engine is a Python program of the system's: a python3 of its own earlier on
@@ -150,8 +155,10 @@ bool XSession::startInputMethod(InputMethod method)
     if (!startService(QStringLiteral("ibus-daemon"),
                       {QStringLiteral("--panel=disable"), QStringLiteral("--emoji-extension=disable"),
                        QStringLiteral("--config=disable")},
-                      env))
+                      env)) {
+        tellWhy(QStringLiteral("ibus-daemon could not be run"));
         return false;
+    }
     // "ibus engine anthy" can fail while the daemon starts, and say so even when it took.
     const auto ibus = [&](const QStringList& arguments) {
         QProcess p;
@@ -168,6 +175,7 @@ bool XSession::startInputMethod(InputMethod method)
         }
         QTest::qWait(100);
     }
+    tellWhy(QStringLiteral("ibus did not take the Anthy engine"));
     return false;
 }
 
@@ -197,6 +205,8 @@ bool XSession::watchCaretRectangles()
     auto monitor = std::make_unique<QProcess>();
     monitor->setProcessEnvironment(environment());
     monitor->setStandardOutputFile(m_monitorLog);
+    m_logged << QStringLiteral("dbus-monitor");
+    monitor->setStandardErrorFile(logOf(QStringLiteral("dbus-monitor")));
     monitor->setChildProcessModifier([] { ::setsid(); });
     monitor->start(QStringLiteral("dbus-monitor"),
                    {QStringLiteral("--address"), m_busAddress,

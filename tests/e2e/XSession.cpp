@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,17 +28,48 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     stopServiceGroups(m_services);
-    // Asked to end (SIGTERM), the server took its socket along, but openbox then failed to
-    // open the next session's display far more often. Killed, it leaves the socket behind: that
-    // goes here, unless another server has made its own there meanwhile.
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    stopServer();
+}
+
+void XSession::stopServer()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    // Asked to end, the server removes its socket itself while it still holds the display's
+    // name, so no other server can have made one there yet.
+    m_server.terminate();
+    if (m_server.waitForFinished(10000))
+        return;
+    m_server.kill();
+    m_server.waitForFinished(5000);
+    // Killed, it leaves the socket behind: that goes here, unless another server has made its
+    // own there meanwhile (an inode number alone can be reused at once).
     struct stat socket;
     if (m_socketInode != 0 && ::stat(QFile::encodeName(m_socketPath).constData(), &socket) == 0 &&
         socket.st_ino == m_socketInode)
         ::unlink(QFile::encodeName(m_socketPath).constData());
+}
+
+QString XSession::logOf(const QString& program) const
+{
+    return m_logs.filePath(program + QStringLiteral(".log"));
+}
+
+void XSession::tellWhy(const QString& what) const
+{
+    QString said;
+    for (const QString& program : m_logged) {
+        QFile log(logOf(program));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        // The end of it: why a service gave up comes last.
+        if (log.size() > 4000)
+            log.seek(log.size() - 4000);
+        const QByteArray words = log.readAll().trimmed();
+        said += QStringLiteral("\n--- %1 said:\n").arg(program) +
+                (words.isEmpty() ? QStringLiteral("(nothing)") : QString::fromUtf8(words));
+    }
+    qWarning().noquote() << what << said;
 }
 
 QProcessEnvironment XSession::environment() const
@@ -72,21 +104,30 @@ QProcessEnvironment XSession::environment() const
 
 bool XSession::startServer()
 {
-    // Xvfb picks a free display itself and names it once it accepts clients: choosing a number
-    // here raced with other servers started at the same moment.
+    // Xvfb picks a free display itself (by its abstract socket; no lock file) and names it once
+    // it accepts clients: choosing a number here raced with other servers started at the same
+    // moment. -noreset: by default the server resets whenever its last client leaves and turns
+    // away whoever is connecting just then; openbox started while the test polled the root
+    // window with short-lived xprop runs died so ("Failed to open the display").
+    m_logged << QStringLiteral("Xvfb");
+    m_server.setStandardErrorFile(logOf(QStringLiteral("Xvfb")));
     m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(5000))
-        return false;
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                    QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
-    while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
-        number += m_server.readAllStandardOutput();
+    if (m_server.waitForStarted(10000))
+        for (QDeadlineTimer deadline(60000); !number.endsWith('\n') && !deadline.hasExpired();)
+            if (m_server.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000))))
+                number += m_server.readAllStandardOutput();
+            else if (m_server.state() == QProcess::NotRunning)
+                break;
     bool ok = false;
     number.trimmed().toInt(&ok);
-    if (!ok)
+    if (!ok) {
+        tellWhy(QStringLiteral("Xvfb named no display"));
         return false;
+    }
     m_display = u':' + QString::fromLatin1(number.trimmed());
     m_socketPath = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number.trimmed());
     struct stat socket;
@@ -100,9 +141,11 @@ bool XSession::startService(const QString& program, const QStringList& arguments
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessEnvironment(env);
-    // Their chatter (fcitx5 prints a backtrace when stopped) is no test output.
-    p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
+    // Their chatter (fcitx5 prints a backtrace when stopped) is no test output, but tells why
+    // a start failed.
+    m_logged << program;
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(logOf(program));
     // Its own process group, so that whatever it spawns is stopped with it.
     p->setChildProcessModifier([] { ::setsid(); });
     p->start(program, arguments);

@@ -27,6 +27,8 @@ public:
     static QString missingWindowManager();
     static QString missingInputMethod(InputMethod method);
 
+    // Fails with what the server said printed (so do the other starts, each with its own
+    // service's words and the server's).
     bool startServer();
     // The server's socket in the file system; the session removes it when it ends.
     QString socketPath() const { return m_socketPath; }
@@ -100,11 +102,18 @@ private:
     QProcessEnvironment environment() const;
     bool startService(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& env);
+    // Where a service's stdout and stderr go: kept for the failure report, not test output.
+    QString logOf(const QString& program) const;
+    // Prints why something did not start: the words of every service started so far.
+    void tellWhy(const QString& what) const;
+    void stopServer();
     bool startBus();
     bool launchProgram(const QStringList& arguments, const QString& firstWindow);
     bool ping(quint32 serial, const QDeadlineTimer& deadline);
 
     QString m_display;
+    QTemporaryDir m_logs;
+    QStringList m_logged; // programs with a log, in start order
     QProcess m_server;
     QString m_socketPath;
     quint64 m_socketInode = 0; // of the socket this session's server made

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void countAllLinesTypedIntoTheCommandEditor();
     void inputMethodWithoutAPlugin();
     void serverLeavesNoSocket();
+    void serverOutlivesItsLastClient();
 };
 
 void TestEndToEnd::countAllLinesTypedIntoTheCommandEditor()
@@ -84,6 +85,21 @@ void TestEndToEnd::serverLeavesNoSocket()
     struct stat left;
     QVERIFY2(::stat(QFile::encodeName(path).constData(), &left) != 0 || left.st_ino != inode,
              qPrintable(path + QStringLiteral(" was left behind")));
+}
+
+// A server that resets when its last client leaves turns away whoever connects just then: a
+// window manager or the program started while a short-lived X client ends would die at once.
+// A reset clears the root window's properties, so one set by a client that has ended tells.
+void TestEndToEnd::serverOutlivesItsLastClient()
+{
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    session.x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"),
+                                        QStringLiteral("KORVAN_MARK"), QStringLiteral("8s"),
+                                        QStringLiteral("-set"), QStringLiteral("KORVAN_MARK"),
+                                        QStringLiteral("kept")});
+    const QString read = session.x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("KORVAN_MARK")});
+    QVERIFY2(read.contains(QStringLiteral("\"kept\"")), qPrintable(read));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -285,7 +285,10 @@ void TestInputMethod::composingIntoALongLine()
     session->key(QStringLiteral("space"));
     session->key(QStringLiteral("Return"));
     const QString expected = QString(20000, u'a') + QStringLiteral("日本語");
-    QCOMPARE(textAt(*session, kTextEditX, kTextEditY, is(expected)), expected);
+    const QString text = textAt(*session, kTextEditX, kTextEditY, is(expected));
+    // The end first: a failure shows what the input method left there.
+    QCOMPARE(text.right(20), expected.right(20));
+    QCOMPARE(text, expected);
 }
 
 QTEST_GUILESS_MAIN(TestInputMethod)

@@ -58,7 +58,8 @@ bool quit(WaylandSession& session, const WaylandSession::Window& main)
 {
     if (!session.sway(QStringLiteral("[con_id=%1] kill").arg(main.id)))
         return false;
-    const WaylandSession::Window question = session.waitForWindow(QStringLiteral("^確認$"));
+    // Its "はい" takes the Enter once it has the keyboard.
+    const WaylandSession::Window question = session.waitForFocus(QStringLiteral("^確認$"));
     if (question.id == 0)
         return false;
     session.key(QStringLiteral("Return"));
@@ -95,7 +96,8 @@ void TestWayland::typeAndRunACommand()
     QVERIFY(session);
     QVERIFY2(session->startProgram(), "the program's window did not appear");
     // The new window has the keyboard, its text editor the focus.
-    QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Korvan - ")).focused, 10000);
+    QVERIFY2(session->waitForFocus(QStringLiteral("^Korvan - ")).id != 0,
+             "the window did not take the keyboard");
     session->type(QStringLiteral("first line"));
     session->key(QStringLiteral("Return"));
     session->type(QStringLiteral("second line"));
@@ -146,7 +148,9 @@ void TestWayland::viewerSizeKeptItsPlaceNot()
         {{"NewFormTop", 41}, {"NewFormLeft", 42}, {"NewFormWidth", 320}, {"NewFormHeight", 240}}));
     QVERIFY(session);
     QVERIFY2(session->startProgram(), "the program's window did not appear");
-    const WaylandSession::Window main = session->waitForWindow(QStringLiteral("^Korvan - "));
+    // Typed before the window has the keyboard, the text would go nowhere.
+    const WaylandSession::Window main = session->waitForFocus(QStringLiteral("^Korvan - "));
+    QVERIFY2(main.id != 0, "the window did not take the keyboard");
     session->type(QStringLiteral("shown in a viewer"));
     session->key(QStringLiteral("ctrl+a"));
     session->key(QStringLiteral("ctrl+c"));
@@ -157,10 +161,9 @@ void TestWayland::viewerSizeKeptItsPlaceNot()
     WaylandSession::Window viewer = session->waitForWindow(QStringLiteral("^Krvan$"));
     QVERIFY2(viewer.id != 0, "no viewer opened");
     QCOMPARE(viewer.content.size(), QSize(320, 240));
-    // The viewer has the keyboard: its text is the clipboard's.
-    QTRY_VERIFY_WITH_TIMEOUT(session->waitForWindow(QStringLiteral("^Krvan$")).focused ||
-                                 session->sway(QStringLiteral("[con_id=%1] focus").arg(viewer.id)),
-                             10000);
+    // The viewer takes the keyboard: its text is the clipboard's.
+    QVERIFY2(session->waitForFocus(QStringLiteral("^Krvan$")).id == viewer.id,
+             "the viewer did not take the keyboard");
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("shown in a viewer"))),
              QStringLiteral("shown in a viewer"));
 
@@ -222,10 +225,12 @@ void TestWayland::japaneseThroughFcitx5()
     QCOMPARE(session->waitForWindow(QStringLiteral("^Korvan$"), 1000).id, 0);
 
     // The text editor: converted with Space, committed with Enter.
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the text editor");
     session->type(QStringLiteral("nihongo"), {QStringLiteral("space"), QStringLiteral("Return")});
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("日本語"))), QStringLiteral("日本語"));
     // The command editor: the Enter that commits runs nothing.
     session->key(kNextEditor);
+    QVERIFY2(session->waitForJapaneseInput(), "the input method did not take the command editor");
     session->type(QStringLiteral("kanji"), {QStringLiteral("Return")});
     QCOMPARE(session->copyAllUntil(is(QStringLiteral("かんじ"))), QStringLiteral("かんじ"));
 }
@@ -266,7 +271,7 @@ void TestWayland::nothingLeftBehind()
     QVERIFY(session->startInputMethod());
     QVERIFY2(session->startProgram(), "the program's window did not appear");
     const std::vector<qint64> groups = session->processGroups();
-    QCOMPARE(groups.size(), size_t(4)); // sway, bus, fcitx5, the program
+    QCOMPARE(groups.size(), size_t(5)); // sway, its input devices, bus, fcitx5, the program
     const QString root = session->rootFolder();
     QVERIFY(QFileInfo::exists(root));
     session.reset();
