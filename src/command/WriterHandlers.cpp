@@ -1,9 +1,9 @@
 #include "app/TMainForm.h"
 
 #include "command/CommandContext.h"
+#include "command/CommandFamilies.h"
 #include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
-#include "command/CommandFamilies.h"
 #include "document/DocumentGuard.h"
 #include "platform/RichEdit.h"
 
