@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(summary && summary->wholeBytes == c->wholeBytes && summary->hasBase == c->hasBase &&
                summary->fileName == c->fileName && summary->fileBase == c->fileBase &&
                summary->lastChangeMs == c->lastChangeMs && summary->caret == c->caret &&
-               summary->baseChars == c->textBase.size() && summary->editRecords == c->editRecords);
+               summary->baseChars == c->textBase.size() && summary->editRecords == c->editRecords &&
+               summary->left == c->left);
     // A cut inside the whole records reads as no more than was before the cut.
     const std::optional<JournalContents> cut =
         journal::read(QByteArrayView(bytes).first(c->wholeBytes));
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(again->textBase == c->textBase);
     FUZZ_CHECK(again->mark == c->mark);
     FUZZ_CHECK(again->caret == c->caret);
+    FUZZ_CHECK(again->left == c->left);
     // Compaction may fold edits that a mark kept apart when it was not the last mark, so the
     // edits are compared by what they make: the whole text, and the text at the mark.
     const qsizetype length = baseLength(c->edits);

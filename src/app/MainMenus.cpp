@@ -1,9 +1,12 @@
 #include "app/TMainForm.h"
 
 #include "platform/Guard.h"
+#include "tools/TSearchForm.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QToolButton>
 
 QAction* TMainForm::addItem(QMenu* menu, const QString& caption, const char* name,
                             void (TMainForm::*handler)())
@@ -74,6 +77,30 @@ void TMainForm::createMainMenu()
     CheckStyle = addItem(Tools, QStringLiteral("文体を調べる (check_style)"), "CheckStyle",
                          &TMainForm::CheckStyleClick);
     Genko = addItem(Tools, QStringLiteral("原稿用紙"), "Genko", &TMainForm::GenkoClick);
+    CommandList = addItem(Tools, QStringLiteral("コマンド一覧 (command_list)"), "CommandList",
+                          &TMainForm::CommandListClick);
+}
+
+// The keys every editor has. They act as the buttons and items do; the menus keep their
+// captions, which show no keys.
+void TMainForm::createShortcuts()
+{
+    const auto bind = [this](QKeyCombination keys, const char* name, auto act) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, act);
+    };
+    bind(Qt::CTRL | Qt::Key_S, "SaveKey", [this] { SaveButton->click(); });
+    bind(Qt::CTRL | Qt::Key_O, "LoadKey", [this] { LoadButton->click(); });
+    bind(Qt::CTRL | Qt::Key_N, "NewKey", [this] { NewButton->click(); });
+    bind(Qt::CTRL | Qt::Key_P, "PrintKey", [this] { Print->trigger(); });
+    bind(Qt::CTRL | Qt::Key_F, "FindKey", [this] {
+        SpeedButton4->click();
+        SearchForm->raise();
+        SearchForm->activateWindow();
+    });
 }
 
 void TMainForm::createPopupMenus()

@@ -57,6 +57,7 @@ TMainForm::TMainForm(const ProgramFolder& folder, Dialogs& dialogs, QWidget* par
     createJournal();
     createLoader();
     createMainMenu();
+    createShortcuts();
     createPopupMenus();
     run([this] { FormCreate(); });
     createToolWindows();
@@ -142,6 +143,10 @@ void TMainForm::createControls()
     TextEdit->onMouseDown = [this](QMouseEvent* e) { run([&] { TextEditMouseDown(e); }); };
     CommandEdit->onMouseDown = [this](QMouseEvent* e) { run([&] { CommandEditMouseDown(e); }); };
     CommandEdit->onKeyDown = [this](QKeyEvent* e) { return CommandEditKeyDown(e); };
+    TextEdit->onFilesDropped = [this](const QStringList& paths) { run([&] { filesDropped(paths); }); };
+    // Shown only while the pane is empty, never part of its text.
+    CommandEdit->setPlaceholderText(
+        QStringLiteral("コマンドを入力して Enter で実行 (一覧は command_list>>)"));
     // The menus open only from the mouse-press handlers.
     TextEdit->setContextMenuPolicy(Qt::PreventContextMenu);
     CommandEdit->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -176,9 +181,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
     bool mayClose = false;
     run([&] { mayClose = FormClose(); });
     if (mayClose) {
-        // The window goes, and a load still running with it; what was not saved is let go.
+        // Changes that no question offered to save stay for the next start to offer; those
+        // the user chose not to save in 終了 go.
+        const bool unsaved = Loader->isLoading() ? m_replacesChanges : TextEdit->isModified();
+        // The window goes, and a load still running with it.
         Loader->cancel();
-        Journal->discard();
+        if (unsaved && !m_discardAtQuit)
+            Journal->leave(JournalLeft::AtQuit);
+        else
+            Journal->discard();
         event->accept();
     } else {
         event->ignore();

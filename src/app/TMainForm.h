@@ -85,6 +85,7 @@ public:
     QAction *CheckSjis = nullptr, *CountChars = nullptr, *Zenkaku = nullptr, *Hankaku = nullptr;
     QAction *Find = nullptr, *CheckStyle = nullptr;
     QAction* Genko = nullptr;
+    QAction* CommandList = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction *Cut = nullptr, *Copy = nullptr, *Paste = nullptr, *Delete = nullptr;
@@ -132,6 +133,8 @@ public:
     void NewButtonClick();                  // document/FileHandlers
     void LoadButtonClick();
     void openDocument(const QString& path); // LoadButtonClick once a file is chosen
+    // Files dropped on the text editor: the first opens as "読込" opens it.
+    void filesDropped(const QStringList& paths);
     // Once it is in: bytes as read (what the crash journal starts from), decoded as encoding
     // (None: CP932 or RTF).
     void documentLoaded(const QString& path, qsizetype invalidBytes, const QByteArray& bytes,
@@ -195,6 +198,7 @@ public:
     void HankakuClick();
     void FindClick();
     void CheckStyleClick();
+    void CommandListClick();
 
     void SpeedButton4Click();               // tools/SearchHandlers
     void PrintClick();                      // tools/PrintHandlers
@@ -209,6 +213,9 @@ private:
     void createToolWindows();
     void createLoader();     // document/FileHandlers
     void createJournal();    // document/JournalHandlers
+    void createShortcuts();  // app/MainMenus
+    // The text is about to be replaced by a file's: modified, it stays in its journal.
+    void keepReplacedChanges(bool modified); // document/FileHandlers
     // Runs a handler inside the error guard.
     template <typename F> void run(F&& handler);
     QAction* addItem(QMenu* menu, const QString& caption, const char* name,
@@ -217,6 +224,10 @@ private:
     QMenu* addSubmenu(QWidget* parent, const QString& caption, const char* name);
 
     Dialogs& m_dialogs;
+    // The file loading in steps replaces unsaved changes.
+    bool m_replacesChanges = false;
+    // In 終了 the user chose not to save the changes: the quit lets them go.
+    bool m_discardAtQuit = false;
     std::unique_ptr<DocumentGuard> m_guard;
     std::unique_ptr<EditorContext> m_context;
     // Each timer reports a failing write once, not at every tick.

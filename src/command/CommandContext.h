@@ -8,4 +8,5 @@ struct CommandContext : EditorContext
     explicit CommandContext(const EditorContext& editor) : EditorContext(editor) {}
 
     QString result = QStringLiteral("Empty");
+    bool ran = false; // a command ran and wrote its output
 };

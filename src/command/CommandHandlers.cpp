@@ -12,14 +12,19 @@ bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    const bool ok = guarded(dialogs(), [this] {
+    bool ran = false;
+    const bool ok = guarded(dialogs(), [&] {
         CommandContext command(context());
         const QString result = CommandInterpreter(command);
+        ran = command.ran;
         openViewerFor(result);
     });
     // After an error the command editor keeps its text as it was: the key is not handled.
     if (!ok)
         return true;
+    // Output is read from its first line, also when it is longer than the pane.
+    if (ran)
+        CommandEdit->showStartAfterKey();
     // The Enter key's own line break goes in at the caret, at the end of any output.
     return false;
 }

@@ -21,6 +21,7 @@ QString CommandInterpreter(CommandContext& context)
             q = call->next;
             continue;
         }
+        context.ran = true;
         if (entry.endsRun)
             break;
         // The command wrote its output; the scan goes on over it.

@@ -1,9 +1,11 @@
 #include "app/TMainForm.h"
 
 #include "command/CommandContext.h"
+#include "command/CommandFamilies.h"
 #include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
 #include "document/DocumentGuard.h"
+#include "platform/RichEdit.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ void runTool(TMainForm& form, CommandHandler tool)
     form.context().guard.requireLoaded();
     CommandContext command(form.context());
     tool(command, CommandCall{});
+    form.CommandEdit->showStart();
     form.openViewerFor(command.result);
 }
 
@@ -46,6 +49,13 @@ void TMainForm::FindClick()
 void TMainForm::CheckStyleClick()
 {
     runTool(*this, runCheckStyle);
+}
+
+void TMainForm::CommandListClick()
+{
+    CommandContext command(context());
+    runCommandList(command, CommandCall{});
+    openViewerFor(command.result);
 }
 
 void TMainForm::GenkoClick()

@@ -8,6 +8,7 @@
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,25 @@ void CrashJournal::discard()
     m_discarded = true;
 }
 
+void CrashJournal::leave(JournalLeft why)
+{
+    m_restoring.reset(); // as discard: a restore cut short keeps its journal as it was
+    if (m_writer) {
+        m_writer->waitUntilWritten();
+        // A base the writer found changed asks for the text through the event loop: now.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        JournalWriter::Item item(JournalWriter::Item::Kind::Left);
+        item.left = why;
+        m_writer->post(std::move(item));
+        m_writer->waitUntilWritten();
+        m_writer.reset(); // the file stays
+    }
+    m_lock.reset(); // and so do the lock's
+    m_fileBase.reset();
+    m_textBase.clear();
+    m_baseIsStale = true;
+}
+
 qint64 CrashJournal::restore(LeftJournal left)
 {
     close();
@@ -241,6 +261,7 @@ void CrashJournal::carryOn(std::unique_ptr<JournalLock> lock, JournalContents co
     m_discarded = false;
     m_fileBase = contents.fileBase;
     m_canonicalBase = m_fileBase ? QFileInfo(m_fileBase->path).canonicalFilePath() : QString();
+    contents.left = JournalLeft::Unsaid; // taken up again
     adopt(std::move(lock), std::move(contents));
 }
 

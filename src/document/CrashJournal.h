@@ -50,6 +50,10 @@ public:
     static CrashJournal* of(RichEdit& edit);
     // A confirmed quit: the journal goes and no new one starts.
     void discard();
+    // The text goes unsaved without a question (a quit, an open over it): the journal stays,
+    // saying why, for the next start to offer; on disk before this returns. Changes from here
+    // on start a journal of their own.
+    void leave(JournalLeft why);
     // Puts the document of a journal left by an earlier run into the editor (restoreJournal)
     // and carries on with that journal. When that fails, the editor is emptied, the left
     // journal stays for a later start, and a PlatformError saying so goes on. Returns how the

@@ -113,23 +113,23 @@ bool saveDocumentAs(EditorContext& context)
     return true;
 }
 
-bool saveBeforeExit(EditorContext& context)
+ExitStep saveBeforeExit(EditorContext& context)
 {
     RichEdit& text = context.textEdit;
     // A file still loading has no changes of the user's yet.
     if (context.guard.loading() || !text.isModified())
-        return true;
+        return ExitStep::Close;
     if (askSave(context, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
-        return true;
+        return ExitStep::Discard;
     if (context.core.isUntitled()) {
         const std::optional<QString> path = saveUnderChosenName(context);
         if (!path)
-            return false;
+            return ExitStep::Stay;
         context.core.FileName = *path;
     } else {
         writeEditorDocument(text, context.core.FileName, DocumentWrite::Save);
         context.core.convertedFrom.clear();
     }
     text.setModified(false);
-    return true;
+    return ExitStep::Close;
 }

@@ -17,8 +17,10 @@ void newDocument(EditorContext& context);
 // read from another encoding and is CP932 now.
 bool saveDocument(EditorContext& context);
 bool saveDocumentAs(EditorContext& context);
-// The save that exit offers for a modified document; false when the user turned back.
-bool saveBeforeExit(EditorContext& context);
+// The save that exit offers for a modified document, and what exit then does: stay (the user
+// turned back), close, or close letting go of the changes the user chose not to save.
+enum class ExitStep { Stay, Close, Discard };
+ExitStep saveBeforeExit(EditorContext& context);
 
 // Writes the document under a name the user chooses, confirming an overwrite; the name, or
 // nullopt when the user declined. The save dialog remembers the name for the run.

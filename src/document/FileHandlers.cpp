@@ -41,11 +41,25 @@ void TMainForm::openAtStart(const QString& path)
     guarded(dialogs(), [&] { openDocument(absolute); });
 }
 
+void TMainForm::filesDropped(const QStringList& paths)
+{
+    openDocument(QFileInfo(paths.first()).absoluteFilePath());
+}
+
+// Opening asks nothing about unsaved changes: they stay in their journal instead, offered at
+// the next start.
+void TMainForm::keepReplacedChanges(bool modified)
+{
+    if (modified)
+        Journal->leave(JournalLeft::ByOpen);
+}
+
 void TMainForm::openDocument(const QString& path)
 {
     context().guard.requireLoaded();
     if (!Loader->loadsInSteps(path)) {
         if (const std::optional<ForeignText> foreign = askForeignText(dialogs(), path)) {
+            keepReplacedChanges(TextEdit->isModified());
             {
                 const CrashJournal::Pause pause(*Journal);
                 TextEdit->setText(foreign->text);
@@ -55,6 +69,7 @@ void TMainForm::openDocument(const QString& path)
         }
         qsizetype invalidBytes = 0;
         const QByteArray bytes = readDocumentBytes(path);
+        keepReplacedChanges(TextEdit->isModified());
         {
             // The journal starts over from these bytes once they are in.
             const CrashJournal::Pause pause(*Journal);
@@ -67,12 +82,14 @@ void TMainForm::openDocument(const QString& path)
     context().guard.requireNotPrinting();
     LoadProgress->setValue(0);
     LoadProgress->show();
+    m_replacesChanges = TextEdit->isModified();
     Loader->open(path);
 }
 
 void TMainForm::documentLoaded(const QString& path, qsizetype invalidBytes,
                                const QByteArray& bytes, ForeignEncoding encoding)
 {
+    keepReplacedChanges(std::exchange(m_replacesChanges, false)); // a load in steps: only now
     Journal->startLoaded(path, bytes, qint64(encoding));
     Core.FileName = path;
     Core.convertedFrom =
@@ -119,8 +136,10 @@ void TMainForm::createLoader()
         LoadProgress->hide();
         if (Journal->isRestoring())
             Journal->dropRestore();
+        const bool replacedChanges = std::exchange(m_replacesChanges, false);
         // Failing halfway (out of memory) leaves part of the file: never under its old name.
         if (TextEdit->loadReplacedText()) {
+            keepReplacedChanges(replacedChanges);
             TextEdit->clearText();
             Journal->startClean();
             Core.FileName = KorvanCore::Untitled;
@@ -145,10 +164,13 @@ void TMainForm::SaveAsClick()
 void TMainForm::ExitClick()
 {
     const bool wasConverted = !Core.convertedFrom.isEmpty();
-    const bool mayClose = saveBeforeExit(context());
+    const ExitStep step = saveBeforeExit(context());
     // Saved as CP932: the title no longer names the other encoding (it stays otherwise).
     if (wasConverted && Core.convertedFrom.isEmpty())
         setTitle();
-    if (mayClose)
-        close();
+    if (step == ExitStep::Stay)
+        return;
+    m_discardAtQuit = step == ExitStep::Discard;
+    close();
+    m_discardAtQuit = false;
 }

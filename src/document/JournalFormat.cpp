@@ -10,7 +10,7 @@ namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("KORVAN-JOURNAL-1\n");
 
-enum Type : quint8 { Name = 1, FileBase = 2, TextBase = 3, Edit = 4, Caret = 5, Mark = 6 };
+enum Type : quint8 { Name = 1, FileBase = 2, TextBase = 3, Edit = 4, Caret = 5, Mark = 6, Left = 7 };
 
 // Records: length of type and payload (u32), CRC-32 of them (u32), type (u8), payload.
 constexpr qsizetype kRecordHead = 8;
@@ -157,6 +157,7 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload, Reading r
         if (summary) {
             c.lastChangeMs = time;
             ++c.editRecords;
+            c.left = JournalLeft::Unsaid;
         } else {
             e.inserted = r.text(inserted);
             applyEdit(c, std::move(e), time);
@@ -175,6 +176,14 @@ bool readRecord(JournalContents& c, Type type, QByteArrayView payload, Reading r
         const qint64 caret = r.i64();
         if (r.ok() && r.atEnd())
             c.caret = caret;
+        break;
+    }
+    case Left: {
+        const qint64 left = r.i64();
+        if (left < qint64(JournalLeft::Unsaid) || left > qint64(JournalLeft::ByOpen))
+            return false;
+        if (r.ok() && r.atEnd())
+            applyLeft(c, JournalLeft(left));
         break;
     }
     default:
@@ -259,6 +268,11 @@ QByteArray markRecord(const JournalMark& mark)
     return Writer(Mark).text(mark.path).bytes(mark.hash).done();
 }
 
+QByteArray leftRecord(JournalLeft left)
+{
+    return Writer(Left).i64(qint64(left)).done();
+}
+
 QByteArray compacted(const JournalContents& c)
 {
     QByteArray out = header();
@@ -274,6 +288,8 @@ QByteArray compacted(const JournalContents& c)
             out += editRecord(c.edits[i], c.lastChangeMs);
     }
     out += caretRecord(c.caret);
+    if (c.left != JournalLeft::Unsaid)
+        out += leftRecord(c.left);
     return out;
 }
 
@@ -322,6 +338,7 @@ void applyFileBase(JournalContents& c, const JournalFileRef& ref, qint64 timeMs)
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
+    c.left = JournalLeft::Unsaid;
 }
 
 void applyTextBase(JournalContents& c, const QString& text, qint64 timeMs)
@@ -336,6 +353,7 @@ void applyTextBase(JournalContents& c, const QString& text, qint64 timeMs)
     c.caret = 0;
     c.hasBase = true;
     c.lastChangeMs = timeMs;
+    c.left = JournalLeft::Unsaid;
 }
 
 void applyEdit(JournalContents& c, JournalEdit edit, qint64 timeMs)
@@ -347,12 +365,18 @@ void applyEdit(JournalContents& c, JournalEdit edit, qint64 timeMs)
         appendJournalEdit(c.edits, std::move(edit));
     ++c.editRecords;
     c.lastChangeMs = timeMs;
+    c.left = JournalLeft::Unsaid;
 }
 
 void applyMark(JournalContents& c, const JournalMark& mark)
 {
     c.mark = mark;
     c.editsBeforeMark = c.edits.size();
+}
+
+void applyLeft(JournalContents& c, JournalLeft left)
+{
+    c.left = left;
 }
 
 } // namespace journal

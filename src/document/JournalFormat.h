@@ -13,7 +13,8 @@
 //
 // The records of one document: its name, its base (a reference to the file it was opened from
 // or saved to, with the hash of the bytes it starts from and how they were decoded; or its
-// whole text), then its edits and caret positions. A new base starts over.
+// whole text), then its edits and caret positions, and last, when the run let go of it with
+// the text unsaved, why. A new base starts over.
 
 // The file a document's text came from, as it was then.
 struct JournalFileRef
@@ -38,6 +39,10 @@ struct JournalMark
     bool operator==(const JournalMark&) const = default;
 };
 
+// Why a run let go of its journal while the text was still unsaved, as the restore question
+// says it; Unsaid for a run that ended otherwise (a crash, a kill).
+enum class JournalLeft : qint64 { Unsaid = 0, AtQuit = 1, ByOpen = 2 };
+
 // What a journal holds, as read back.
 struct JournalContents
 {
@@ -54,6 +59,7 @@ struct JournalContents
     bool tornTail = false;     // bytes after that did not make a whole record
     qsizetype baseChars = 0;   // textBase's length, also where a summary leaves it out
     qsizetype editRecords = 0; // change records since the base, each one before folding
+    JournalLeft left = JournalLeft::Unsaid; // a change or a new base since makes it Unsaid
 };
 
 namespace journal {
@@ -65,6 +71,7 @@ QByteArray textBaseRecord(const QString& text, qint64 timeMs);
 QByteArray editRecord(const JournalEdit& edit, qint64 timeMs);
 QByteArray caretRecord(qsizetype caret);
 QByteArray markRecord(const JournalMark& mark);
+QByteArray leftRecord(JournalLeft left);
 
 // The records of contents, written out again: what a compacted journal holds.
 QByteArray compacted(const JournalContents& contents);
@@ -83,6 +90,7 @@ void applyFileBase(JournalContents& contents, const JournalFileRef& ref, qint64 
 void applyTextBase(JournalContents& contents, const QString& text, qint64 timeMs);
 void applyEdit(JournalContents& contents, JournalEdit edit, qint64 timeMs);
 void applyMark(JournalContents& contents, const JournalMark& mark);
+void applyLeft(JournalContents& contents, JournalLeft left);
 
 quint32 crc32(QByteArrayView bytes, quint32 crc = 0);
 

@@ -72,10 +72,15 @@ QString restoreQuestion(const JournalContents& contents)
                                : QString();
     const QString when = QDateTime::fromMSecsSinceEpoch(contents.lastChangeMs)
                              .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    return QStringLiteral("保存されていない変更が残っています。\n%1 (最後の変更 %2)\n復元しますか?\n\n"
+    QString why;
+    if (contents.left == JournalLeft::AtQuit)
+        why = QStringLiteral("終了したときに保存されていなかった変更です。\n");
+    else if (contents.left == JournalLeft::ByOpen)
+        why = QStringLiteral("別のファイルを読み込んだときに、保存されないまま置き換えられた変更です。\n");
+    return QStringLiteral("保存されていない変更が残っています。\n%1 (最後の変更 %2)\n%3復元しますか?\n\n"
                           "いいえ: 変更を破棄します。破棄した変更は元に戻せません。\n"
                           "キャンセル: 変更を残しておき、次の起動時にもう一度確認します。")
-               .arg(contents.fileName, when) +
+               .arg(contents.fileName, when, why) +
            (notice.isEmpty() ? QString() : QStringLiteral("\n\n") + notice);
 }
 

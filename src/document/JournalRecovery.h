@@ -28,8 +28,8 @@ std::vector<LeftJournal> takeLeftJournals(const QString& folder,
 // when they no longer read (they did, as the summary).
 JournalContents wholeContents(const LeftJournal& left);
 
-// The question asked about a left journal: its document's name and the time of its last
-// change (local time), and what each answer does.
+// The question asked about a left journal: its document's name, the time of its last change
+// (local time), why the run left it when it said so, and what each answer does.
 QString restoreQuestion(const JournalContents& contents);
 
 // Where a restore starts: the bytes the journal's changes start from (its copy of them, or the

@@ -215,6 +215,12 @@ void JournalWriter::process(std::vector<Item>& items)
             records += journal::editRecord(item.edit, item.timeMs);
             journal::applyEdit(m_contents, std::move(item.edit), item.timeMs);
             break;
+        case Item::Kind::Left:
+            if (m_waitingForText)
+                break;
+            journal::applyLeft(m_contents, item.left);
+            records += journal::leftRecord(item.left);
+            break;
         case Item::Kind::Caret:
             if (item.caret == m_contents.caret)
                 break;

@@ -19,7 +19,7 @@ class JournalWriter
 public:
     struct Item
     {
-        enum class Kind { Name, FileBase, TextBase, Edit, Caret, Mark };
+        enum class Kind { Name, FileBase, TextBase, Edit, Caret, Mark, Left };
         explicit Item(Kind k) : kind(k) {}
         Kind kind;
         QString text;         // Name: the file name; TextBase: the text
@@ -31,6 +31,7 @@ public:
         JournalMark mark;     // Mark
         JournalEdit edit;     // Edit
         qsizetype caret = 0;  // Caret
+        JournalLeft left = JournalLeft::Unsaid; // Left
         qint64 timeMs = 0;
     };
 

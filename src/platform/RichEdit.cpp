@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 const QString kBreak = QStringLiteral("\r\n");
@@ -475,7 +476,20 @@ bool RichEdit::isComposing() const
     return layout && !layout->preeditAreaText().isEmpty();
 }
 
+void RichEdit::showStart()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+}
+
 void RichEdit::keyPressEvent(QKeyEvent* event)
+{
+    handleKey(event);
+    if (std::exchange(m_showStartAfterKey, false))
+        showStart();
+}
+
+void RichEdit::handleKey(QKeyEvent* event)
 {
     if (onKeyDown && !isComposing() && onKeyDown(event))
         return;

@@ -132,6 +132,11 @@ public:
     // moment after a width, wrap or font change, or after scrolling far.
     void releaseLayouts();
 
+    // Scrolls to the start of the text, the caret staying where it is; the second does so
+    // once the key being handled now is through (which scrolls to the caret).
+    void showStart();
+    void showStartAfterKey() { m_showStartAfterKey = true; }
+
     // True while an input method shows uncommitted (preedit) text at the caret.
     bool isComposing() const;
 
@@ -145,6 +150,9 @@ public:
     std::function<bool(QKeyEvent*)> onKeyDown;
     // Mouse-press hook, called before the control handles the press.
     std::function<void(QMouseEvent*)> onMouseDown;
+    // Drop hook: set, it takes the local files of a drop (in the order given) instead of
+    // their names going in as text; any other drop goes in as text.
+    std::function<void(const QStringList&)> onFilesDropped;
 
     // While on, every change of the text is sent as edited, except those of a file loading in
     // steps (the load ends with the file's text, or with the text as it was).
@@ -162,6 +170,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -176,6 +187,8 @@ private:
         invalidate();
     }
     void invalidate() { m_cacheValid = false; }
+    // The local files of a drop that onFilesDropped takes; empty when it takes none.
+    QStringList droppedFiles(const QMimeData* source) const;
     void trackLongLines(int position, int added);
     // Display lines under word wrap, each line's count remembered (DisplayLines.cpp).
     int wrappedLineCount() const;
@@ -192,6 +205,7 @@ private:
         const std::function<void(const QTextBlock&, const std::vector<int>&)>& f, int first = 0,
         int count = -1) const;
     void applyWrap();
+    void handleKey(QKeyEvent* event);
     void reportEdit(int position, int removed, int added);
     // The text between two QTextDocument positions, read from the document (not the cached
     // text, which an edit in progress has left behind), breaks as CR LF.
@@ -218,5 +232,6 @@ private:
     mutable QString m_breakerFont;
     int m_lastScroll = 0;
     bool m_reportsEdits = false;
+    bool m_showStartAfterKey = false;
     qsizetype m_reportedLength = 0; // the length the last report left
 };

@@ -4,12 +4,14 @@
 #include "platform/TextEntry.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -111,6 +113,40 @@ QMimeData* RichEdit::createMimeDataFromSelection() const
 void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     QPlainTextEdit::insertFromMimeData(TextEntry::insertable(source).get());
+}
+
+QStringList RichEdit::droppedFiles(const QMimeData* source) const
+{
+    QStringList files;
+    if (onFilesDropped && source && source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+// Files are taken also where text could not go in (read-only, a document locked).
+void RichEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFiles(event->mimeData()).isEmpty())
+        return QPlainTextEdit::dragEnterEvent(event);
+    event->acceptProposedAction();
+}
+
+void RichEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppedFiles(event->mimeData()).isEmpty())
+        return QPlainTextEdit::dragMoveEvent(event);
+    event->acceptProposedAction();
+}
+
+void RichEdit::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return QPlainTextEdit::dropEvent(event);
+    event->acceptProposedAction();
+    onFilesDropped(files);
 }
 
 void RichEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -53,7 +53,7 @@ void TestWriterTools::toolsMenuFollowsShow()
     for (QAction* a : f.form().MainMenu1->actions())
         titles << a->text();
     QCOMPARE(titles, (QStringList{u"ファイル"_qs, u"表示"_qs, u"ツール"_qs}));
-    QCOMPARE(f.form().Tools->actions().size(), 7);
+    QCOMPARE(f.form().Tools->actions().size(), 8);
 }
 
 void TestWriterTools::menuItemsRunTheTools_data()

@@ -3,6 +3,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QtEndian>
 
 // The crash journal's records: edits folded together give the text the edits give one by one,
 // and a journal cut or damaged anywhere reads back as the document after some whole record,
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void cutOrDamagedJournalReadsAsAWholeState();
     void compactedJournalReadsTheSame();
     void markKeepsEditsApart();
+    void howTheJournalWasLeft_data();
+    void howTheJournalWasLeft();
     void editsInOnePassGiveTheSameText_data();
     void editsInOnePassGiveTheSameText();
     void checksumIsTheStandardCrc32_data();
@@ -225,6 +228,7 @@ void checkSummary(QByteArrayView bytes)
     QCOMPARE(summary->caret, whole->caret);
     QCOMPARE(summary->baseChars, whole->textBase.size());
     QCOMPARE(summary->editRecords, whole->editRecords);
+    QCOMPARE(summary->left, whole->left);
     QVERIFY(summary->textBase.isEmpty() && summary->edits.isEmpty());
 }
 
@@ -313,6 +317,49 @@ void TestJournalFormat::markKeepsEditsApart()
     QCOMPARE(again->edits, c->edits);
     QCOMPARE(again->mark, c->mark);
     QCOMPARE(again->editsBeforeMark, qsizetype(1));
+}
+
+void TestJournalFormat::howTheJournalWasLeft_data()
+{
+    const QByteArray start = journal::header() + journal::nameRecord(u"/d/a.txt"_qs) +
+                             journal::textBaseRecord(u"base"_qs, 10) +
+                             journal::editRecord({4, 0, u"!"_qs}, 11) + journal::caretRecord(5);
+    QByteArray unknown = journal::leftRecord(JournalLeft::ByOpen);
+    unknown[9] = 9; // a reason this program does not know: not ours, reading stops before it
+    qToLittleEndian(journal::crc32(QByteArrayView(unknown).sliced(8)), unknown.data() + 4);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a crash says nothing") << start << int(JournalLeft::Unsaid) << u"base!"_qs;
+    QTest::newRow("left at a quit")
+        << start + journal::leftRecord(JournalLeft::AtQuit) << int(JournalLeft::AtQuit) << u"base!"_qs;
+    QTest::newRow("replaced by an open")
+        << start + journal::leftRecord(JournalLeft::ByOpen) << int(JournalLeft::ByOpen) << u"base!"_qs;
+    QTest::newRow("a change after it: taken up again")
+        << start + journal::leftRecord(JournalLeft::AtQuit) + journal::editRecord({5, 0, u"?"_qs}, 12)
+        << int(JournalLeft::Unsaid) << u"base!?"_qs;
+    QTest::newRow("a new base after it")
+        << start + journal::leftRecord(JournalLeft::ByOpen) + journal::textBaseRecord(u"new"_qs, 13)
+        << int(JournalLeft::Unsaid) << u"new"_qs;
+    QTest::newRow("a reason not known") << start + unknown << int(JournalLeft::Unsaid) << u"base!"_qs;
+}
+
+// Why a run let go of its journal is read, summarized and compacted with it, and holds only
+// while nothing follows it.
+void TestJournalFormat::howTheJournalWasLeft()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, left);
+    QFETCH(QString, text);
+    const std::optional<JournalContents> c = journal::read(bytes);
+    QVERIFY(c && c->hasBase);
+    QCOMPARE(int(c->left), left);
+    QCOMPARE(replay(*c), text);
+    checkSummary(bytes);
+    const std::optional<JournalContents> again = journal::read(journal::compacted(*c));
+    QVERIFY(again && !again->tornTail);
+    QCOMPARE(int(again->left), left);
+    QCOMPARE(replay(*again), text);
 }
 
 void TestJournalFormat::checksumIsTheStandardCrc32_data()

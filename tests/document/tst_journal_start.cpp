@@ -16,7 +16,7 @@
 
 // The crash journal as the user meets it: a run that ended without a confirmed quit is
 // offered back at the next start, word for word; the answer restores or forgets it; saving,
-// new, open and a confirmed quit leave no journal behind; and a second running instance never
+// new and exit not saving leave no journal behind; and a second running instance never
 // touches the first one's.
 class TestJournalStart : public QObject
 {
@@ -208,9 +208,10 @@ void TestJournalStart::whatEndsTheJournal_data()
     QTest::newRow("save") << u"save"_qs << true;
     QTest::newRow("save as") << u"save as"_qs << true;
     QTest::newRow("new") << u"new"_qs << true;
-    QTest::newRow("open") << u"open"_qs << true;
-    QTest::newRow("confirmed quit") << u"quit"_qs << true;
+    QTest::newRow("open") << u"open"_qs << false;
+    QTest::newRow("confirmed quit") << u"quit"_qs << false;
     QTest::newRow("exit, saving") << u"exit"_qs << true;
+    QTest::newRow("exit, not saving") << u"exit, not saving"_qs << true;
     QTest::newRow("quit declined") << u"quit declined"_qs << false;
     QTest::newRow("interval backup") << u"backup tick"_qs << false;
 }
@@ -245,6 +246,10 @@ void TestJournalStart::whatEndsTheJournal()
         QVERIFY(form.close());
     } else if (action == u"exit") {
         d.answer(Dialogs::Answer::Yes); // save the changes
+        d.answer(Dialogs::Answer::Yes); // and quit
+        form.Exit->trigger();
+    } else if (action == u"exit, not saving") {
+        d.answer(Dialogs::Answer::No); // let the changes go
         d.answer(Dialogs::Answer::Yes); // and quit
         form.Exit->trigger();
     } else if (action == u"quit declined") {

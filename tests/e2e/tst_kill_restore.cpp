@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "document/JournalEdits.h"
 #include "document/JournalFormat.h"
+#include "platform/Cp932.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,13 +15,15 @@
 #include <algorithm>
 
 // The crash journal as a user meets it: Japanese typed through a real input method into the
-// real program, the program killed, started again, はい answered to its question, and the
-// document back as it was, to the character and the caret.
+// real program, the program killed (or its window closed by the window manager and the quit
+// confirmed), started again, はい answered to its question, and the document back as it was,
+// to the character and the caret.
 class TestKillRestore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void typedTextComesBackAfterAKill();
+    void typedTextComesBackAfterAQuit();
 
 private:
     // Waits until the journal on disk holds text with the caret after beforeCaret, kills the
@@ -214,6 +217,82 @@ void TestKillRestore::typedTextComesBackAfterAKill()
     QStringList left;
     const bool stopped = QTest::qWaitFor([&] { return (left = running()).isEmpty(); }, 30000);
     QVERIFY2(stopped, qPrintable(left.join(QStringLiteral(", "))));
+}
+
+// Closed with the window manager's close request (Alt+F4 in openbox), the only question is
+// the quit question; はい ends the program without saving, and the next start gives the text
+// back, saying it was left at a quit. Ctrl+S then writes it.
+void TestKillRestore::typedTextComesBackAfterAQuit()
+{
+    const QString missing = XSession::missingInputMethod(XSession::InputMethod::Fcitx);
+    if (!missing.isEmpty())
+        SKIP_WITHOUT(qPrintable(QStringLiteral("input method not installed; missing Debian packages: ") + missing));
+    if (!XSession::missingWindowManager().isEmpty())
+        SKIP_WITHOUT("window manager not installed; missing Debian package: openbox");
+    XSession session;
+    QVERIFY2(session.startServer(), "Xvfb did not start");
+    QVERIFY2(session.startWindowManager(), "openbox did not start");
+    QVERIFY2(session.startInputMethod(XSession::InputMethod::Fcitx), "the input method did not start");
+    const QString folder = session.programFolder();
+    const QString file = folder + QStringLiteral("quit.txt");
+    writeFileBytes(file, kFileBytes);
+    QVERIFY2(session.startProgram({file}), "the program's window did not appear");
+    QVERIFY2(showsDocument(session, QStringLiteral("quit.txt")), qPrintable(captions(session)));
+
+    session.click(kTextEditX, kTextEditY);
+    session.key(QStringLiteral("ctrl+End"));
+    QVERIFY2(session.waitForJapaneseInput(), "the input method did not take the text editor");
+    session.type(QStringLiteral("daijinabunshou"));
+    session.key(QStringLiteral("space"));
+    session.key(QStringLiteral("Return"));
+    // Whatever the conversion made of it: the text the editor holds is what must come back.
+    QString typed;
+    const bool committed = QTest::qWaitFor([&] {
+        typed = session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")},
+                                  [](const QString& copied) { return copied != kFileText; }, 2000);
+        return typed.startsWith(kFileText) && typed.size() > kFileText.size() &&
+               !typed.contains(QStringLiteral("daiji"));
+    }, 30000);
+    QVERIFY2(committed, qPrintable(typed));
+
+    // At once, without waiting for the journal: the quit itself puts it on disk.
+    session.key(QStringLiteral("alt+F4"));
+    QVERIFY2(!session.waitForWindow(QStringLiteral("^確認$")).isEmpty(), "no quit question");
+    const QString quitQuestion = session.copyUntil({QStringLiteral("ctrl+c")}, [](const QString& copied) {
+        return copied.contains(QStringLiteral("終了します。"));
+    });
+    QVERIFY2(quitQuestion.contains(QStringLiteral("終了します。")) &&
+                 !quitQuestion.contains(QStringLiteral("保存しますか")),
+             qPrintable(quitQuestion));
+    session.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+y")});
+    QVERIFY2(session.waitForProgramExit(), "the program did not end after はい");
+    QCOMPARE(readFileBytes(file), kFileBytes);
+    const Journalled onDisk = journalled(folder + QStringLiteral("recovery/"), crlf(kFileText));
+    QVERIFY2(onDisk.problem.isEmpty(), qPrintable(onDisk.problem));
+    QCOMPARE(onDisk.text, crlf(typed));
+
+    QVERIFY2(session.restartProgramAsking(QStringLiteral("^確認$")), "no question at the start after the quit");
+    const QString question = session.copyUntil({QStringLiteral("ctrl+c")}, [](const QString& copied) {
+        return copied.contains(QStringLiteral("復元しますか?"));
+    });
+    QVERIFY2(question.contains(QStringLiteral("保存されていない変更が残っています。\n") + file) &&
+                 question.contains(QStringLiteral("終了したときに保存されていなかった変更です。")),
+             qPrintable(question));
+    session.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+y")});
+    QVERIFY2(session.waitForMainWindow(), "the main window did not appear after the answer");
+    QVERIFY2(showsDocument(session, QStringLiteral("quit.txt")), qPrintable(captions(session)));
+    const QString restored = session.copyUntil({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")},
+                                               [&](const QString& copied) { return copied == typed; }, 30000);
+    QCOMPARE(restored, typed);
+    QCOMPARE(readFileBytes(file), kFileBytes);
+
+    // Ctrl+S saves it as 保存 does: CP932, CR LF, and the journal is done with.
+    session.key(QStringLiteral("ctrl+s"));
+    const QByteArray expected = Cp932::encode(crlf(typed)).bytes;
+    QVERIFY(QTest::qWaitFor([&] { return readFileBytes(file) == expected; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] {
+        return QDir(folder + QStringLiteral("recovery/")).entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty();
+    }, 30000));
 }
 
 QTEST_GUILESS_MAIN(TestKillRestore)
