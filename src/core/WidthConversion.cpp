@@ -1,6 +1,7 @@
 #include "core/WidthConversion.h"
 
 #include "core/HalfWidthKana.h"
+#include "text/AozoraText.h"
 
 #include <array>
 
@@ -59,9 +60,7 @@ char16_t halfPunctuation(char16_t c)
     return 0;
 }
 
-} // namespace
-
-QString toFullWidth(QStringView text)
+QString fullWidth(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -93,7 +92,7 @@ QString toFullWidth(QStringView text)
     return out;
 }
 
-QString toHalfWidth(QStringView text)
+QString halfWidth(QStringView text)
 {
     const HalfTable& t = halfTable();
     QString out;
@@ -115,4 +114,38 @@ QString toHalfWidth(QStringView text)
         }
     }
     return out;
+}
+
+// The pieces of the text between its notation, converted; the notation as the parser found it,
+// so what reads as notation is exactly what the manuscript view takes for it.
+QString outsideNotation(QStringView text, QString (*convert)(QStringView))
+{
+    const AozoraText parsed = parseAozora(text);
+    if (parsed.anchors.isEmpty())
+        return convert(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype kept = 0;
+    AozoraAnchor before;
+    for (const AozoraAnchor& a : parsed.anchors) {
+        const qsizetype notation = before.source + (a.text - before.text);
+        out += convert(text.sliced(kept, notation - kept));
+        out += text.sliced(notation, a.source - notation);
+        kept = a.source;
+        before = a;
+    }
+    out += convert(text.sliced(kept));
+    return out;
+}
+
+} // namespace
+
+QString toFullWidth(QStringView text)
+{
+    return outsideNotation(text, fullWidth);
+}
+
+QString toHalfWidth(QStringView text)
+{
+    return outsideNotation(text, halfWidth);
 }
