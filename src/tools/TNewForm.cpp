@@ -28,6 +28,7 @@ TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner
 
     NewEdit = new RichEdit(this);
     NewEdit->setObjectName(QStringLiteral("NewEdit"));
+    NewEdit->setAccessibleName(QStringLiteral("閲覧"));
     NewEdit->setReadOnly(true);
     // Read-only still lets the reader move, select and copy with the keyboard.
     NewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
