@@ -225,6 +225,57 @@ QString styleListing(QStringView text, const std::vector<StyleFinding>& findings
     return out;
 }
 
+qsizetype styleFindingLength(QStringView listingLine, QStringView line, qsizetype offset)
+{
+    // "line:column", a tab, the caption with its variants after a space, a tab, the context.
+    const qsizetype tab = listingLine.indexOf(u'\t');
+    if (tab < 0)
+        return 0;
+    const qsizetype tab2 = listingLine.indexOf(u'\t', tab + 1);
+    const QStringView named =
+        listingLine.sliced(tab + 1, (tab2 < 0 ? listingLine.size() : tab2) - tab - 1);
+    int r = 0;
+    QStringView variants;
+    for (; r < StyleRuleCount; ++r) {
+        const QString caption = styleRuleCaption(StyleRule(r));
+        if (named == caption)
+            break;
+        if (named.startsWith(caption + u' ')) {
+            variants = named.sliced(caption.size() + 1);
+            break;
+        }
+    }
+    if (r == StyleRuleCount || offset < 0 || offset >= line.size())
+        return 0;
+    const QChar c = line[offset];
+    switch (StyleRule(r)) {
+    case StyleRule::OddEllipsis:
+    case StyleRule::OddDash:
+        return runFrom(line, offset, [c](QChar d) { return d == c; });
+    case StyleRule::PeriodBeforeBracket:
+        return c == u'。' ? 1 : 0;
+    case StyleRule::SpaceAfterMark:
+        return runFrom(line, offset, isMark);
+    case StyleRule::Indent:
+        return 0;
+    case StyleRule::HalfWidthKana:
+        return runFrom(line, offset, isHalfKana);
+    case StyleRule::MixedDigits:
+        return runFrom(line, offset, isFullDigit(c) ? isFullDigit : isHalfDigit);
+    case StyleRule::LongVowel:
+    case StyleRule::KanjiKana:
+    case StyleRule::UserPairs: {
+        // The spelling that stands there; of サーバ and サーバー, the longer where both do.
+        qsizetype longest = 0;
+        for (const QStringView v : variants.tokenize(u'／'))
+            if (v.size() > longest && line.sliced(offset).startsWith(v))
+                longest = v.size();
+        return longest;
+    }
+    }
+    return 0;
+}
+
 QString styleSummary(qsizetype findings)
 {
     if (findings == 0)
