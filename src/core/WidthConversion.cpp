@@ -60,10 +60,8 @@ char16_t halfPunctuation(char16_t c)
     return 0;
 }
 
-QString fullWidth(QStringView text)
+void appendFullWidth(QStringView text, QString& out)
 {
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -89,14 +87,11 @@ QString fullWidth(QStringView text)
             out += QChar(c);
         }
     }
-    return out;
 }
 
-QString halfWidth(QStringView text)
+void appendHalfWidth(QStringView text, QString& out)
 {
     const HalfTable& t = halfTable();
-    QString out;
-    out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (isFullAscii(c)) {
@@ -113,28 +108,26 @@ QString halfWidth(QStringView text)
             out += ch;
         }
     }
-    return out;
 }
 
 // The pieces of the text between its notation, converted; the notation as the parser found it,
 // so what reads as notation is exactly what the manuscript view takes for it.
-QString outsideNotation(QStringView text, QString (*convert)(QStringView))
+QString outsideNotation(QStringView text, void (*append)(QStringView, QString&))
 {
-    const AozoraText parsed = parseAozora(text);
-    if (parsed.anchors.isEmpty())
-        return convert(text);
     QString out;
     out.reserve(text.size());
+    AozoraLineReader reader;
+    reader.read(text);
     qsizetype kept = 0;
     AozoraAnchor before;
-    for (const AozoraAnchor& a : parsed.anchors) {
+    for (const AozoraAnchor& a : reader.parsed().anchors) {
         const qsizetype notation = before.source + (a.text - before.text);
-        out += convert(text.sliced(kept, notation - kept));
+        append(text.sliced(kept, notation - kept), out);
         out += text.sliced(notation, a.source - notation);
         kept = a.source;
         before = a;
     }
-    out += convert(text.sliced(kept));
+    append(text.sliced(kept), out);
     return out;
 }
 
@@ -142,10 +135,10 @@ QString outsideNotation(QStringView text, QString (*convert)(QStringView))
 
 QString toFullWidth(QStringView text)
 {
-    return outsideNotation(text, fullWidth);
+    return outsideNotation(text, appendFullWidth);
 }
 
 QString toHalfWidth(QStringView text)
 {
-    return outsideNotation(text, halfWidth);
+    return outsideNotation(text, appendHalfWidth);
 }
