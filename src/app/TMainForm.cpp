@@ -113,6 +113,9 @@ void TMainForm::createControls()
     CommandEdit = new RichEdit(Splitter1);
     CommandEdit->setObjectName(QStringLiteral("CommandEdit"));
     CommandEdit->setMinimumHeight(30);
+    // A screen reader tells the two apart by these.
+    TextEdit->setAccessibleName(QStringLiteral("本文"));
+    CommandEdit->setAccessibleName(QStringLiteral("コマンド"));
     Splitter1->addWidget(TextEdit);
     Splitter1->addWidget(CommandEdit);
     Splitter1->setStretchFactor(0, 1);
@@ -121,9 +124,11 @@ void TMainForm::createControls()
     layout->addWidget(Splitter1, 1);
     setCentralWidget(central);
 
-    // Only a scratch field for reading the clipboard; never shown.
+    // Only a scratch field for reading the clipboard; never shown. A window of its own that
+    // never opens, so that screen readers do not find it among the controls.
     ClpEdit = new QLineEdit(central);
     ClpEdit->setObjectName(QStringLiteral("ClpEdit"));
+    ClpEdit->setWindowFlag(Qt::Window);
     ClpEdit->setGeometry(440, 0, 17, 20);
     ClpEdit->hide();
 

@@ -1,5 +1,6 @@
 #include "app/JapaneseFonts.h"
 #include "app/TMainForm.h"
+#include "core/PackageFolder.h"
 #include "platform/InputMethodCheck.h"
 #include "platform/LargeBuffers.h"
 #include "platform/QtDialogs.h"
@@ -76,8 +77,8 @@ int main(int argc, char* argv[])
 
     useJapaneseFonts();
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    const ProgramFolder folder =
-        chooseProgramFolder(executableFolder, canCreateFilesIn(executableFolder), userDataFolder());
+    const bool ownFolder = canCreateFilesIn(executableFolder) && !ownedByPackage(executableFolder);
+    const ProgramFolder folder = chooseProgramFolder(executableFolder, ownFolder, userDataFolder());
     QtDialogs dialogs;
     TMainForm form(folder, dialogs);
     form.show();

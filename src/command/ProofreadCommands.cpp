@@ -3,6 +3,7 @@
 #include "command/CommandContext.h"
 #include "core/FoldedFind.h"
 #include "core/KanaFold.h"
+#include "core/ListingFollow.h"
 #include "core/StyleCheck.h"
 #include "core/StyleSettings.h"
 #include "platform/Cp932.h"
@@ -64,6 +65,7 @@ CommandOutcome runFind(CommandContext& context, const CommandCall& call)
         context.commandEdit.addLine(note);
     if (!matches.empty()) {
         context.core.ViewText = findListing(text, matches);
+        rememberFindText(needle);
         context.result = FindResult;
     }
     return CommandOutcome::Ran;

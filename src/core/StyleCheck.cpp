@@ -50,20 +50,49 @@ struct Paragraphs
 {
     qsizetype indented = 0;
     std::vector<qsizetype> unindented; // starts of lines that are neither indented nor dialogue
+    bool notationBlock = false; // inside ［＃ここから…字下げ］ or ［＃ここから…見出し］
 
     void line(QStringView text, qsizetype start)
     {
-        qsizetype i = start;
-        while (i < text.size() && !isBreak(text[i]) &&
-               (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\u3000'))
+        qsizetype end = start;
+        while (end < text.size() && !isBreak(text[end]))
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        const bool inBlock = notationBlock;
+        if (readNotes(line) || inBlock)
+            return;
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'\u3000'))
             ++i;
-        if (i >= text.size() || isBreak(text[i]))
+        if (i >= line.size())
             return; // empty or blank: no paragraph
-        const QChar first = text[start];
+        const QChar first = line[0];
         if (first == u'\u3000')
             ++indented;
         else if (first != u'「' && first != u'『')
             unindented.push_back(start);
+    }
+
+    // Aozora notation sets headings and indents itself: a line that opens with a note
+    // (［＃改ページ］, ［＃３字下げ］), one that a note makes a heading, and the lines of an
+    // indented or heading block are no paragraphs to indent. True for such a line.
+    bool readNotes(QStringView line)
+    {
+        bool notation = line.startsWith(u"［＃");
+        for (qsizetype at = line.indexOf(u"［＃"); at >= 0; at = line.indexOf(u"［＃", at + 2)) {
+            const qsizetype close = line.indexOf(u'］', at + 2);
+            if (close < 0)
+                break;
+            const QStringView note = line.sliced(at + 2, close - at - 2);
+            const bool indentOrHeading = note.contains(u"字下げ") || note.contains(u"見出し");
+            if (note.startsWith(u"ここから") && indentOrHeading)
+                notationBlock = true;
+            else if (note.startsWith(u"ここで"))
+                notationBlock = false;
+            if (note.contains(u"見出し"))
+                notation = true;
+        }
+        return notation;
     }
 };
 
@@ -194,6 +223,57 @@ QString styleListing(QStringView text, const std::vector<StyleFinding>& findings
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+qsizetype styleFindingLength(QStringView listingLine, QStringView line, qsizetype offset)
+{
+    // "line:column", a tab, the caption with its variants after a space, a tab, the context.
+    const qsizetype tab = listingLine.indexOf(u'\t');
+    if (tab < 0)
+        return 0;
+    const qsizetype tab2 = listingLine.indexOf(u'\t', tab + 1);
+    const QStringView named =
+        listingLine.sliced(tab + 1, (tab2 < 0 ? listingLine.size() : tab2) - tab - 1);
+    int r = 0;
+    QStringView variants;
+    for (; r < StyleRuleCount; ++r) {
+        const QString caption = styleRuleCaption(StyleRule(r));
+        if (named == caption)
+            break;
+        if (named.startsWith(caption + u' ')) {
+            variants = named.sliced(caption.size() + 1);
+            break;
+        }
+    }
+    if (r == StyleRuleCount || offset < 0 || offset >= line.size())
+        return 0;
+    const QChar c = line[offset];
+    switch (StyleRule(r)) {
+    case StyleRule::OddEllipsis:
+    case StyleRule::OddDash:
+        return runFrom(line, offset, [c](QChar d) { return d == c; });
+    case StyleRule::PeriodBeforeBracket:
+        return c == u'。' ? 1 : 0;
+    case StyleRule::SpaceAfterMark:
+        return runFrom(line, offset, isMark);
+    case StyleRule::Indent:
+        return 0;
+    case StyleRule::HalfWidthKana:
+        return runFrom(line, offset, isHalfKana);
+    case StyleRule::MixedDigits:
+        return runFrom(line, offset, isFullDigit(c) ? isFullDigit : isHalfDigit);
+    case StyleRule::LongVowel:
+    case StyleRule::KanjiKana:
+    case StyleRule::UserPairs: {
+        // The spelling that stands there; of サーバ and サーバー, the longer where both do.
+        qsizetype longest = 0;
+        for (const QStringView v : variants.tokenize(u'／'))
+            if (v.size() > longest && line.sliced(offset).startsWith(v))
+                longest = v.size();
+        return longest;
+    }
+    }
+    return 0;
 }
 
 QString styleSummary(qsizetype findings)

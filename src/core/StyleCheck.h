@@ -57,5 +57,9 @@ const std::vector<VariantPair>& builtInVariantPairs();
 
 // One finding a line: "line:column", the rule (with its variants), the text around it.
 QString styleListing(QStringView text, const std::vector<StyleFinding>& findings);
+// How long the finding a line of that listing names is, found again at offset in line (the
+// document's line at the listed place): 0 when the rule's text is not there now, and for a
+// missing indent.
+qsizetype styleFindingLength(QStringView listingLine, QStringView line, qsizetype offset);
 // The command editor's answer.
 QString styleSummary(qsizetype findings);

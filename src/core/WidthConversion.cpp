@@ -1,6 +1,7 @@
 #include "core/WidthConversion.h"
 
 #include "core/HalfWidthKana.h"
+#include "text/AozoraText.h"
 
 #include <array>
 
@@ -59,12 +60,8 @@ char16_t halfPunctuation(char16_t c)
     return 0;
 }
 
-} // namespace
-
-QString toFullWidth(QStringView text)
+void appendFullWidth(QStringView text, QString& out)
 {
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -90,14 +87,11 @@ QString toFullWidth(QStringView text)
             out += QChar(c);
         }
     }
-    return out;
 }
 
-QString toHalfWidth(QStringView text)
+void appendHalfWidth(QStringView text, QString& out)
 {
     const HalfTable& t = halfTable();
-    QString out;
-    out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (isFullAscii(c)) {
@@ -114,5 +108,37 @@ QString toHalfWidth(QStringView text)
             out += ch;
         }
     }
+}
+
+// The pieces of the text between its notation, converted; the notation as the parser found it,
+// so what reads as notation is exactly what the manuscript view takes for it.
+QString outsideNotation(QStringView text, void (*append)(QStringView, QString&))
+{
+    QString out;
+    out.reserve(text.size());
+    AozoraLineReader reader;
+    reader.read(text);
+    qsizetype kept = 0;
+    AozoraAnchor before;
+    for (const AozoraAnchor& a : reader.parsed().anchors) {
+        const qsizetype notation = before.source + (a.text - before.text);
+        append(text.sliced(kept, notation - kept), out);
+        out += text.sliced(notation, a.source - notation);
+        kept = a.source;
+        before = a;
+    }
+    append(text.sliced(kept), out);
     return out;
+}
+
+} // namespace
+
+QString toFullWidth(QStringView text)
+{
+    return outsideNotation(text, appendFullWidth);
+}
+
+QString toHalfWidth(QStringView text)
+{
+    return outsideNotation(text, appendHalfWidth);
 }

@@ -112,6 +112,7 @@ void TMainForm::createLoader()
     LoadProgress->setObjectName(QStringLiteral("LoadProgress"));
     LoadProgress->setGeometry(168, 3, 150, 19);
     LoadProgress->setFormat(QStringLiteral("読込中 %p%"));
+    LoadProgress->setAccessibleName(QStringLiteral("読込の進み具合"));
     LoadProgress->setFocusPolicy(Qt::NoFocus);
     LoadProgress->hide();
     connect(Loader, &DocumentLoader::progressed, LoadProgress, &QProgressBar::setValue);

@@ -41,6 +41,7 @@ public:
     bool stale() const { return m_document && m_document->changed(); }
     const ManuscriptIndex& index() const { return m_index; }
     const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
     ManuscriptPainter& painter() { return m_painter; }
 
 private:

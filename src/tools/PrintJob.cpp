@@ -59,6 +59,9 @@ void PrintJob::setUp(const QPrinter& printer)
     m_writer = std::make_unique<QPdfWriter>(m_spool.get());
     m_writer->setResolution(printer.resolution());
     m_writer->setPageLayout(printer.pageLayout());
+    // What a PDF viewer shows as the document and the program that made it.
+    m_writer->setTitle(printer.docName());
+    m_writer->setCreator(QStringLiteral("Korvan"));
     m_lineHeight = QFontMetrics(m_font, m_writer.get()).height();
     m_ascent = QFontMetricsF(m_font, m_writer.get()).ascent();
 

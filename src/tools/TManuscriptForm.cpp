@@ -86,6 +86,9 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     m_readStep.setInterval(0);
     connect(&m_readStep, &QTimer::timeout, this, [this] { readStep(); });
     connect(&m_context.textEdit, &QPlainTextEdit::textChanged, this, &TManuscriptForm::textEdited);
+    // The main window's title follows the file name (名前を付けて保存): so do the sheets.
+    if (owner)
+        connect(owner, &QWidget::windowTitleChanged, this, &TManuscriptForm::retitle);
 
     connect(&m_printer, &Printer::progressed, this, &TManuscriptForm::showProgress);
     connect(&m_printer, &Printer::jobEnded, this, &TManuscriptForm::jobEnded);
@@ -97,6 +100,14 @@ TManuscriptForm::~TManuscriptForm() = default;
 QString TManuscriptForm::title() const
 {
     return m_context.core.isUntitled() ? QString() : QFileInfo(m_context.core.FileName).fileName();
+}
+
+void TManuscriptForm::retitle()
+{
+    for (const auto& pages : {m_pages, m_reading})
+        if (pages)
+            pages->setTitle(title());
+    PageView->update();
 }
 
 int TManuscriptForm::pageCount() const
@@ -254,6 +265,7 @@ void TManuscriptForm::PrintButtonClick()
     m_printer.requireInstalled();
     readAllNow();
     preparePaper();
+    m_printer.settings().setDocName(title());
     m_printRequest.pageRange = true;
     m_printRequest.maxPage = pageCount();
     m_printRequest.fromPage = 1;
@@ -281,6 +293,7 @@ void TManuscriptForm::PdfButtonClick()
     if (!path)
         return;
     preparePaper();
+    m_printer.settings().setDocName(title());
     m_printer.save(pagesForJob(), *path);
     startedJob();
 }

@@ -74,6 +74,7 @@ private:
     void preparePaper();
     std::shared_ptr<ManuscriptPages> pagesForJob();
     QString title() const;
+    void retitle();
 
     EditorContext& m_context;
     Printer m_printer;

@@ -1,12 +1,15 @@
 #include "tools/TNewForm.h"
 
 #include "core/KorvanCore.h"
+#include "core/ListingFollow.h"
 #include "core/Messages.h"
 #include "platform/RichEdit.h"
 #include "platform/WindowBounds.h"
 #include "tools/ViewerList.h"
 
+#include <QCoreApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -28,6 +31,7 @@ TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner
 
     NewEdit = new RichEdit(this);
     NewEdit->setObjectName(QStringLiteral("NewEdit"));
+    NewEdit->setAccessibleName(QStringLiteral("閲覧"));
     NewEdit->setReadOnly(true);
     // Read-only still lets the reader move, select and copy with the keyboard.
     NewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -36,9 +40,35 @@ TNewForm::TNewForm(EditorState& state, const ViewerList& viewers, QWidget* owner
     NewEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NewEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    NewEdit->onKeyDown = [this](QKeyEvent* event) {
+        if (!onFollow || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+            return false;
+        follow();
+        return true;
+    };
+    NewEdit->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(NewEdit);
+}
+
+// A double-click first does what it does in any text (the caret goes to the line clicked),
+// then follows that line.
+bool TNewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick || !onFollow || m_inDoubleClick ||
+        watched != NewEdit->viewport())
+        return QWidget::eventFilter(watched, event);
+    m_inDoubleClick = true;
+    QCoreApplication::sendEvent(watched, event);
+    m_inDoubleClick = false;
+    follow();
+    return true;
+}
+
+void TNewForm::follow()
+{
+    onFollow(lineAt(NewEdit->text(), NewEdit->caretPosition()));
 }
 
 void TNewForm::FormShow()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QStringView>
 #include <QWidget>
+#include <functional>
 
 class RichEdit;
 struct EditorState;
@@ -23,12 +25,20 @@ public:
     void FormShow();
     void FormHide();
 
+    // Set for a listing of findings: called with the line under the caret when the reader
+    // double-clicks a line or presses Enter.
+    std::function<void(QStringView line)> onFollow;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void follow();
+
     EditorState& m_state;
     const ViewerList& m_viewers;
+    bool m_inDoubleClick = false;
     QWidget* m_owner;
 };

@@ -97,6 +97,8 @@ void TPrintForm::SpeedButton1Click()
     PrintDialog1.selection = true;
     if (!m_printer.runPrintDialog(m_context.dialogs, PrintDialog1))
         return;
+    const KorvanCore& core = m_context.core;
+    m_printer.settings().setDocName(core.isUntitled() ? QString() : fileNamePart(core.FileName));
     m_printer.print(m_context.textEdit);
     m_context.guard.setPrinting(true);
     ProgressLabel->clear();

@@ -49,6 +49,7 @@ TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 8, 313, 89);
     SearchMemo = addMemo(GroupBox1, "SearchMemo");
+    SearchMemo->setAccessibleName(GroupBox1->title());
     SpeedButton3 = addButton(GroupBox1, 184, 49, QStringLiteral("頭出し"), "SpeedButton3",
                              &TSearchForm::SpeedButton3Click);
     SpeedButton1 = addButton(GroupBox1, 232, 73, QStringLiteral("順方向検索"), "SpeedButton1",
@@ -58,6 +59,7 @@ TSearchForm::TSearchForm(EditorContext& context, QWidget* owner)
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(8, 104, 313, 89);
     NewMemo = addMemo(GroupBox2, "NewMemo");
+    NewMemo->setAccessibleName(GroupBox2->title());
     SpeedButton2 = addButton(GroupBox2, 160, 73, QStringLiteral("個別置換"), "SpeedButton2",
                              &TSearchForm::SpeedButton2Click);
     SpeedButton4 = addButton(GroupBox2, 232, 73, QStringLiteral("一括置換"), "SpeedButton4",

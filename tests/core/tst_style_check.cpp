@@ -74,6 +74,15 @@ void TestStyleCheck::rules_data()
     QTest::newRow("indent most paragraphs have")
         << u"　一段落。\r\n　二段落。\r\n三段落。\r\n「台詞」\r\n\r\n　\r\n　四段落。"_qs
         << QStringList{u"3:1 Indent"_qs};
+    QTest::newRow("notation lines, headings and indented blocks are no paragraphs")
+        << u"［＃改ページ］\r\n［＃３字下げ］第一章［＃「第一章」は中見出し］\r\n"
+           u"序［＃「序」は小見出し］\r\n　一段落。\r\n　二段落。\r\n"
+           u"［＃ここから２字下げ］\r\n引用の一。\r\n引用の二。\r\n［＃ここで字下げ終わり］\r\n"
+           u"［＃ここから大見出し］\r\n第二部\r\n［＃ここで大見出し終わり］\r\n"
+           u"三段落。\r\n　四段落。"_qs
+        << QStringList{u"13:1 Indent"_qs};
+    QTest::newRow("a page break among indented paragraphs")
+        << u"　一。\r\n　二。\r\n［＃改ページ］\r\n　三。"_qs << QStringList{};
     QTest::newRow("no indent is the usual: nothing")
         << u"一段落。\r\n二段落。\r\n　三段落。"_qs << QStringList{};
     QTest::newRow("long vowel: the rarer form")

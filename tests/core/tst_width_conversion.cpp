@@ -32,6 +32,9 @@ void TestWidthConversion::toFull_data()
         << u"ｱﾞﾟｯﾞﾜﾞｶﾟﾞ"_qs << u"ア゛゜ッ゛ワ゛カ゜゛"_qs;
     QTest::newRow("full width and the rest stay") << u"あ漢ガＡ①"_qs << u"あ漢ガＡ①"_qs;
     QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("notation stays: ruby, notes")
+        << u"｜ABC《ｴｰﾋﾞｰｼｰ》と東京《ﾄｳｷｮｳ》で1つ［＃ここから2字下げ］"_qs
+        << u"｜ＡＢＣ《ｴｰﾋﾞｰｼｰ》と東京《ﾄｳｷｮｳ》で１つ［＃ここから2字下げ］"_qs;
 }
 
 void TestWidthConversion::toFull()
@@ -53,6 +56,12 @@ void TestWidthConversion::toHalf_data()
     QTest::newRow("semi-voiced split") << u"パピプペポ"_qs << u"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"_qs;
     QTest::newRow("kana without a half-width form stay") << u"ヮヰヱヵヶ"_qs << u"ヮヰヱヵヶ"_qs;
     QTest::newRow("hiragana, kanji and other symbols stay") << u"あ漢①￥"_qs << u"あ漢①￥"_qs;
+    QTest::newRow("notation stays: ruby, notes, a page break")
+        << u"｜ＡＢＣ《エービーシー》と東京《トウキョウ》でも１つ［＃「東京」に傍点］\r\n［＃改ページ］\r\nカナ"_qs
+        << u"｜ABC《エービーシー》と東京《トウキョウ》でも1つ［＃「東京」に傍点］\r\n［＃改ページ］\r\nｶﾅ"_qs;
+    QTest::newRow("a lone ｜ and an unclosed ［＃ are text")
+        << u"｜だけ、［＃閉じない"_qs << u"|だけ､[#閉じない"_qs;
+    QTest::newRow("｜《 escapes a 《: what follows is text") << u"｜《カナ》"_qs << u"｜《ｶﾅ》"_qs;
 }
 
 void TestWidthConversion::toHalf()

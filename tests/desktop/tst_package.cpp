@@ -152,6 +152,9 @@ void TestPackage::controlFields_data()
     QTest::newRow("Recommends")
         << "Recommends"
         << "^qt6-translations-l10n, qt6-wayland, fcitx5-frontend-qt6 \\| ibus, fonts-noto-cjk$";
+    // find= reads romaji through migemo when these are there.
+    QTest::newRow("Suggests") << "Suggests"
+                              << "^cmigemo-common, libmigemo1$";
 }
 
 void TestPackage::controlFields()
@@ -313,6 +316,33 @@ void TestPackage::installOpenQuitPurge()
     // The settings went to the user's own folder; the program folder got nothing.
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/korvan/korvan.ini")));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/lib/korvan/korvan.ini")));
+
+    // Root can write the package's folder, and still keeps its files in its own.
+    {
+        const QString rootHome = user.filePath(QStringLiteral("root-home"));
+        QVERIFY(QDir().mkpath(rootHome));
+        QProcessEnvironment rootEnv = env;
+        rootEnv.insert(QStringLiteral("HOME"), rootHome);
+        rootEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QProcess asRoot;
+        asRoot.setProcessEnvironment(rootEnv);
+        asRoot.setWorkingDirectory(rootHome);
+        asRoot.setProcessChannelMode(QProcess::ForwardedChannels);
+        asRoot.start(QStringLiteral("/usr/bin/korvan"), QStringList{});
+        const auto stopRoot = qScopeGuard([&] {
+            asRoot.kill();
+            asRoot.waitForFinished(5000);
+        });
+        QVERIFY(asRoot.waitForStarted(10000));
+        const QString rootSettings = rootHome + QStringLiteral("/.local/share/korvan/korvan.ini");
+        // The settings file is made at start, before the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(rootSettings), 60000);
+        const QStringList written =
+            QDir(QStringLiteral("/usr/lib/korvan"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .filter(QRegularExpression(QStringLiteral("^(korvan\\.ini|backup|recovery)$")));
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+    }
 
     const Run removed =
         apt({QStringLiteral("purge"), QStringLiteral("-y"), QStringLiteral("korvan")});

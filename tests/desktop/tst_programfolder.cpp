@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 
+#include "core/PackageFolder.h"
 #include "tools/TNewForm.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void writableFolderIsFound_data();
     void writableFolderIsFound();
     void userDataFolderFollowsXdg();
+    void packageFolderIsFound_data();
+    void packageFolderIsFound();
     void writableExecutableFolderIsKept();
     void readOnlyInstallUsesTheUserFolder();
     void laterStartsLeaveTheUserIncludesAlone();
@@ -93,6 +96,43 @@ void TestProgramFolder::userDataFolderFollowsXdg()
     QCOMPARE(userDataFolder(), QStringLiteral("/home/writer/.local/share/korvan"));
     qputenv("XDG_DATA_HOME", savedXdg);
     qputenv("HOME", savedHome);
+}
+
+// dpkg's own list of the package's files tells which folder the package owns.
+void TestProgramFolder::packageFolderIsFound_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("folder"); // below the test's root
+    QTest::addColumn<bool>("owned");
+    const QByteArray list = "/.\n/usr\n/usr/bin\n/usr/bin/korvan\n/usr/lib\n/usr/lib/korvan\n"
+                            "/usr/lib/korvan/korvan\n/usr/lib/korvan/comlist.sys\n";
+    QTest::newRow("the package's folder") << "korvan.list" << list << "/usr/lib/korvan" << true;
+    QTest::newRow("with a trailing slash") << "korvan.list" << list << "/usr/lib/korvan/" << true;
+    QTest::newRow("multi-arch list") << "korvan:amd64.list" << list << "/usr/lib/korvan" << true;
+    QTest::newRow("a copy elsewhere") << "korvan.list" << list << "/opt/korvan" << false;
+    QTest::newRow("another package's list") << "other.list" << list << "/usr/lib/korvan" << false;
+    QTest::newRow("no package installed")
+        << QString() << QByteArray() << "/usr/lib/korvan" << false;
+}
+
+void TestProgramFolder::packageFolderIsFound()
+{
+    QFETCH(QString, listName);
+    QFETCH(QByteArray, list);
+    QFETCH(QString, folder);
+    QFETCH(bool, owned);
+    QTemporaryDir info;
+    // The list names the folder as the test sees it: below a temporary root.
+    QTemporaryDir root;
+    QByteArray rooted;
+    for (const QByteArray& line : list.split('\n'))
+        if (!line.isEmpty())
+            rooted += QFile::encodeName(root.path()) + line + '\n';
+    if (!listName.isEmpty())
+        writeText(info.filePath(listName), rooted);
+    QDir().mkpath(root.path() + folder);
+    QCOMPARE(ownedByPackage(root.path() + folder, info.path()), owned);
 }
 
 void TestProgramFolder::writableExecutableFolderIsKept()
