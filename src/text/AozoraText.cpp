@@ -1,6 +1,10 @@
 #include "text/AozoraText.h"
 
+#include "text/JisX0213.h"
+
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -18,6 +22,96 @@ constexpr qsizetype kDotsReach = 1024;
 bool isBreak(char16_t c)
 {
     return c == u'\n' || c == u'\r';
+}
+
+// The mark a 「X」 note's tail sets: に傍点, の左に傍線, は縦中横 …
+std::optional<Annotation> markNamed(QStringView tail)
+{
+    Annotation a;
+    if (tail == u"は縦中横") {
+        a.kind = Annotation::Upright;
+        return a;
+    }
+    a.kind = Annotation::Dots;
+    if (tail.startsWith(u"の左に")) {
+        a.left = true;
+        tail = tail.sliced(3);
+    } else if (tail.startsWith(u'に')) {
+        tail = tail.sliced(1);
+    } else {
+        return std::nullopt;
+    }
+    a.mark = markStyleNamed(tail);
+    if (a.mark == MarkStyle::None)
+        return std::nullopt;
+    return a;
+}
+
+// The mark a range note opens: 傍点, 左に傍線, 縦中横 …
+std::optional<Annotation> rangeNamed(QStringView name)
+{
+    Annotation a;
+    if (name == u"縦中横") {
+        a.kind = Annotation::Upright;
+        return a;
+    }
+    a.kind = Annotation::Dots;
+    if (name.startsWith(u"左に")) {
+        a.left = true;
+        name = name.sliced(2);
+    }
+    a.mark = markStyleNamed(name);
+    if (a.mark == MarkStyle::None)
+        return std::nullopt;
+    return a;
+}
+
+constexpr int MarkStyles = int(MarkStyle::WavyLine) + 1;
+constexpr int RangeSlots = 2 * MarkStyles + 1;
+
+int rangeSlot(const Annotation& a)
+{
+    return a.kind == Annotation::Upright ? 2 * MarkStyles : int(a.mark) * 2 + (a.left ? 1 : 0);
+}
+
+// The character of a 外字 note: 「description」、第3水準1-86-29 (JIS X 0213 plane-row-cell),
+// 第4水準2-12-34, or U+6AFA, each possibly followed by 、page-line.
+std::optional<QString> gaijiOf(QStringView content)
+{
+    if (!content.startsWith(u'「'))
+        return std::nullopt;
+    const qsizetype quoteEnd = content.lastIndexOf(u"」、");
+    if (quoteEnd < 0)
+        return std::nullopt;
+    QStringView code = content.sliced(quoteEnd + 2);
+    const qsizetype more = code.indexOf(u'、');
+    if (more >= 0)
+        code = code.first(more);
+    if (code.startsWith(u"U+") || code.startsWith(u"u+")) {
+        bool ok = false;
+        const uint c = code.sliced(2).toUInt(&ok, 16);
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c < 0x20)
+            return std::nullopt;
+        const char32_t c32 = c;
+        return QString::fromUcs4(&c32, 1);
+    }
+    if (!code.startsWith(u"第3水準") && !code.startsWith(u"第4水準") &&
+        !code.startsWith(u"第３水準") && !code.startsWith(u"第４水準"))
+        return std::nullopt;
+    const QList<QStringView> parts = code.sliced(4).split(u'-');
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3];
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        numbers[k] = parts[k].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    QString c = jisX0213Character(numbers[0], numbers[1], numbers[2]);
+    if (c.isEmpty())
+        return std::nullopt;
+    return c;
 }
 
 // Reads one line with notation at a time, keeping the text between notes in the source until
@@ -139,6 +233,7 @@ private:
         };
         qsizetype explicitBase = -1;
         m_rubyEnd = m_lineOut;
+        std::fill(std::begin(m_rangeStart), std::end(m_rangeStart), -1);
         while (i < end) {
             const char16_t c = m_d[i];
             if (c == kNoteOpen && i + 1 < end && m_d[i + 1] == kNoteMark) {
@@ -215,29 +310,66 @@ private:
     void note(qsizetype start, qsizetype close)
     {
         const QStringView content = m_src.sliced(start + 2, close - start - 2);
-        remove(start, close + 1);
         m_lineHadNote = true;
+        const std::optional<QString> gaiji = gaijiOf(content);
+        if (gaiji && start > m_kept && m_d[start - 1] == u'※' && outSize(start) > m_lineOut) {
+            // ※ and the note give way to the character they describe.
+            flush(start - 1);
+            m_out.append(*gaiji);
+            m_kept = close + 1;
+            m_anchors.append({close + 1, m_out.size()});
+            return;
+        }
+        remove(start, close + 1);
         const qsizetype at = m_out.size();
-        if (content == u"改ページ") {
+        if (content == u"改ページ" || content == u"改丁" || content == u"改見開き") {
             m_pageBreaks.append(at);
             return;
         }
-        const QStringView dotsTail = u"」に傍点";
-        if (content.size() > dotsTail.size() + 1 && content.startsWith(u'「') &&
-            content.endsWith(dotsTail)) {
-            const QStringView target = content.sliced(1, content.size() - 1 - dotsTail.size());
+        if (content.startsWith(u'「')) {
+            const qsizetype quoteEnd = content.lastIndexOf(u'」');
+            if (quoteEnd < 2)
+                return;
+            const QStringView target = content.sliced(1, quoteEnd - 1);
+            const std::optional<Annotation> mark = markNamed(content.sliced(quoteEnd + 1));
+            if (!mark)
+                return;
             const qsizetype from = std::max(m_lineOut, at - kDotsReach);
-            const QStringView line = QStringView(m_out).sliced(from, at - from);
-            const qsizetype found = line.lastIndexOf(target);
+            const qsizetype found = QStringView(m_out).sliced(from, at - from).lastIndexOf(target);
             if (found >= 0) {
-                // In start order: only marks of this line's last kDotsReach units can follow it.
-                const qsizetype start = from + found;
-                qsizetype k = m_annotations.size();
-                while (k > 0 && m_annotations[k - 1].start > start)
-                    --k;
-                m_annotations.insert(k, {start, target.size(), 0, 0, Annotation::Dots});
+                Annotation a = *mark;
+                a.start = from + found;
+                a.length = target.size();
+                addMark(a);
             }
+            return;
         }
+        // A range: opened here, closed by the same name with 終わり, on this line.
+        const bool closes = content.endsWith(u"終わり");
+        const std::optional<Annotation> mark =
+            rangeNamed(closes ? content.chopped(3) : content);
+        if (!mark)
+            return;
+        const int slot = rangeSlot(*mark);
+        if (!closes) {
+            m_rangeStart[slot] = at;
+        } else if (m_rangeStart[slot] >= m_lineOut && m_rangeStart[slot] < at) {
+            Annotation a = *mark;
+            a.start = m_rangeStart[slot];
+            a.length = at - a.start;
+            addMark(a);
+            m_rangeStart[slot] = -1;
+        }
+    }
+
+    // In start order: only marks of this line's last kDotsReach units, or of a range on it,
+    // can follow it.
+    void addMark(const Annotation& a)
+    {
+        qsizetype k = m_annotations.size();
+        while (k > 0 && m_annotations[k - 1].start > a.start)
+            --k;
+        m_annotations.insert(k, a);
     }
 
     QStringView m_src;
@@ -247,6 +379,7 @@ private:
     qsizetype m_lineOut = 0; // the current line's start in the text
     qsizetype m_rubyEnd = 0; // an implicit base reaches back no further than here
     bool m_lineHadNote = false;
+    qsizetype m_rangeStart[RangeSlots] = {}; // where an open range of each kind began, or -1
     QList<Annotation>& m_annotations;
     QList<qsizetype>& m_pageBreaks;
     QList<AozoraAnchor>& m_anchors;
@@ -308,4 +441,42 @@ QStringView AozoraLineReader::read(QStringView lines)
     reader.run();
     reader.finishChanged();
     return reader.changed() ? QStringView(m_parsed.text) : lines;
+}
+
+MarkStyle markStyleNamed(QStringView name)
+{
+    static const std::pair<QStringView, MarkStyle> names[] = {
+        {u"傍点", MarkStyle::Sesame},
+        {u"白ゴマ傍点", MarkStyle::WhiteSesame},
+        {u"丸傍点", MarkStyle::Dot},
+        {u"白丸傍点", MarkStyle::WhiteDot},
+        {u"黒三角傍点", MarkStyle::BlackTriangle},
+        {u"白三角傍点", MarkStyle::WhiteTriangle},
+        {u"二重丸傍点", MarkStyle::DoubleCircle},
+        {u"蛇の目傍点", MarkStyle::Bullseye},
+        {u"ばつ傍点", MarkStyle::Cross},
+        {u"傍線", MarkStyle::Line},
+        {u"二重傍線", MarkStyle::DoubleLine},
+        {u"鎖線", MarkStyle::ChainLine},
+        {u"破線", MarkStyle::DashedLine},
+        {u"波線", MarkStyle::WavyLine},
+    };
+    for (const auto& [n, style] : names)
+        if (name == n)
+            return style;
+    return MarkStyle::None;
+}
+
+bool isKnownNote(QStringView content)
+{
+    if (content == u"改ページ" || content == u"改丁" || content == u"改見開き")
+        return true;
+    if (content.startsWith(u'「')) {
+        const qsizetype quoteEnd = content.lastIndexOf(u'」');
+        if (quoteEnd >= 2 && markNamed(content.sliced(quoteEnd + 1)))
+            return true;
+        return gaijiOf(content).has_value();
+    }
+    const bool closes = content.endsWith(u"終わり");
+    return rangeNamed(closes ? content.chopped(3) : content).has_value();
 }

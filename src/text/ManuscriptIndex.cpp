@@ -89,7 +89,7 @@ ManuscriptIndex& ManuscriptIndex::operator=(ManuscriptIndex&&) noexcept = defaul
 ManuscriptIndex::~ManuscriptIndex() = default;
 
 ManuscriptIndex::ManuscriptIndex(const ManuscriptIndex& other)
-    : m_lines(other.m_lines),
+    : m_lines(other.m_lines), m_format(other.m_format),
       m_reading(other.m_reading ? std::make_unique<Reading>(*other.m_reading) : nullptr),
       m_pages(other.m_pages), m_characters(other.m_characters),
       m_withoutBlanks(other.m_withoutBlanks)
@@ -103,11 +103,14 @@ ManuscriptIndex& ManuscriptIndex::operator=(const ManuscriptIndex& other)
     return *this;
 }
 
-ManuscriptIndex ManuscriptIndex::unread(std::shared_ptr<const SourceLines> lines)
+ManuscriptIndex ManuscriptIndex::unread(std::shared_ptr<const SourceLines> lines,
+                                        ManuscriptFormat format)
 {
     ManuscriptIndex index;
     index.m_lines = std::move(lines);
+    index.m_format = format;
     index.m_reading = std::make_unique<Reading>();
+    index.m_reading->walker.setFormat(format);
     return index;
 }
 
@@ -174,9 +177,10 @@ ManuscriptPage ManuscriptIndex::page(int index) const
     p.start = from.source;
     const qsizetype n = m_lines->size();
     p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : n;
+    p.format = m_format;
     AozoraLineReader reader;
     manuscript::detail::OnePageSink sink{&p};
-    Walker walker;
+    Walker walker(m_format);
     for (qsizetype i = from.line; i < n;) {
         const Line line = readLine(*m_lines, i, reader);
         i = line.end;

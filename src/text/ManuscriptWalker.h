@@ -4,26 +4,16 @@
 // page index read from the source, so the two cannot disagree. Not for use outside src/core.
 
 #include "text/ManuscriptLayout.h"
+#include "text/ManuscriptRules.h"
 
 #include <algorithm>
 
 namespace manuscript::detail {
 
+// Whether c may hang below a full column (ぶら下げ).
 inline bool hangs(char16_t c)
 {
-    switch (c) {
-    case u'、':
-    case u'。':
-    case u'，':
-    case u'．':
-    case u'」':
-    case u'』':
-    case u'）':
-    case u'］':
-        return true;
-    default:
-        return false;
-    }
+    return breakClass(c) == BreakClass::Hanging;
 }
 
 inline bool isHalfWidthGraphic(char16_t c)
@@ -42,12 +32,19 @@ inline bool isDigit(char16_t c)
 class Walker
 {
 public:
-    Walker() = default;
+    explicit Walker(ManuscriptFormat format = {}) { setFormat(format); }
     Walker(QStringView text, const QList<qsizetype>& pageBreaks,
-           const ManuscriptLayout::PageStart& from)
+           const ManuscriptLayout::PageStart& from, ManuscriptFormat format = {})
     {
+        setFormat(format);
         setPiece(text, pageBreaks, from.position);
         setRun(from.runEnd, from.runKind);
+    }
+
+    void setFormat(ManuscriptFormat format)
+    {
+        m_columns = std::max(1, format.columns);
+        m_rows = std::max(1, format.rows);
     }
 
     // Continues on another piece (positions and page breaks in its own terms) from `from`.
@@ -59,6 +56,7 @@ public:
         m_i = from;
         m_runEnd = 0;
         m_runKind = CellKind::Normal;
+        m_clusterEnd = 0;
         m_break = std::lower_bound(m_breaks->cbegin(), m_breaks->cend(), m_i) - m_breaks->cbegin();
     }
 
@@ -108,17 +106,20 @@ public:
                        QChar::isLowSurrogate(d[m_i + 1])) {
                 length = 2;
             }
+            if (m_i >= m_clusterEnd)
+                startCluster(length);
             int row;
-            if (m_filled >= 0 && m_filled < Rows) {
-                row = m_filled++;
-            } else if (m_filled >= Rows && kind == CellKind::Normal && hangs(c)) {
-                row = Rows + m_hanging++;
-                kind = CellKind::Hanging;
-            } else {
+            if (m_filled < 0) {
                 if (!openColumn(sink, m_i))
                     return false;
                 row = 0;
                 m_filled = 1;
+            } else if (m_filled < m_rows) {
+                row = m_filled++;
+            } else {
+                // Only the last unit of a cluster that was let hang gets here.
+                row = m_rows + m_hanging++;
+                kind = CellKind::Hanging;
             }
             if constexpr (Sink::wantsCells)
                 sink.cell({m_column, row, m_i, length, kind, false});
@@ -153,9 +154,69 @@ private:
         m_runKind = digits ? CellKind::DigitPair : CellKind::TurnedLatin;
     }
 
+    // The units from m_i on that no column end may part (禁則): opening brackets with what
+    // follows them, a character with the closing marks after it, a run of … or ―. The whole
+    // cluster goes into the column when it fits, else it moves on to the next one (追い出し:
+    // cells stay empty rather than a column starting with 」 or ending with 「). One hanging
+    // mark may take the place of the column's last cell (ぶら下げ); two would leave the frame
+    // further than a reader's eye follows, and a hanging 「 would cut it from its text, so those
+    // move on. A cluster longer than a column goes unit by unit, as plain text would.
+    void startCluster(qsizetype length)
+    {
+        const qsizetype limit = m_break < m_breaks->size() ? (*m_breaks)[m_break] : m_n;
+        const auto classOf = [this](qsizetype at, qsizetype size) {
+            return size == 1 && !isHalfWidthGraphic(m_d[at]) ? breakClass(m_d[at])
+                                                              : BreakClass::Free;
+        };
+        BreakClass previous = classOf(m_i, length);
+        qsizetype end = m_i + length;
+        int units = 1;
+        while (end < limit && units <= m_rows + 1) {
+            const char16_t c = m_d[end];
+            if (c == u'\n' || c == u'\r')
+                break;
+            qsizetype size = 1;
+            if (end < m_runEnd)
+                size = std::min<qsizetype>(2, m_runEnd - end);
+            else if (isHalfWidthGraphic(c))
+                size = runPairs(end, limit) ? 2 : 1;
+            else if (QChar::isHighSurrogate(c) && end + 1 < m_n &&
+                     QChar::isLowSurrogate(m_d[end + 1]))
+                size = 2;
+            const BreakClass next = classOf(end, size);
+            if (!heldToPrevious(previous, next))
+                break;
+            previous = next;
+            end += size;
+            ++units;
+        }
+        bool lastHangs = previous == BreakClass::Hanging;
+        if (units > m_rows + (lastHangs ? 1 : 0)) {
+            end = m_i + length;
+            units = 1;
+            lastHangs = classOf(m_i, length) == BreakClass::Hanging;
+        }
+        m_clusterEnd = end;
+        const bool fits =
+            m_filled >= 0 && (m_filled + units <= m_rows ||
+                              (m_filled + units == m_rows + 1 && lastHangs && m_hanging == 0));
+        if (!fits)
+            m_filled = -1;
+    }
+
+    // Whether a half-width run beginning at `at` takes the character after it into its cell.
+    bool runPairs(qsizetype at, qsizetype limit) const
+    {
+        if (at + 1 >= limit)
+            return false;
+        const char16_t c = m_d[at + 1];
+        return isHalfWidthGraphic(c) ||
+               (c == u' ' && at + 2 < limit && isHalfWidthGraphic(m_d[at + 2]));
+    }
+
     template <typename Sink> bool openColumn(Sink& sink, qsizetype at)
     {
-        if (m_column < 0 || m_column + 1 >= Columns || m_pendingBreak) {
+        if (m_column < 0 || m_column + 1 >= m_columns || m_pendingBreak) {
             if (!sink.page({at, m_runEnd, m_runKind, 0}))
                 return false;
             m_column = 0;
@@ -168,6 +229,8 @@ private:
         return true;
     }
 
+    int m_columns = Columns;
+    int m_rows = Rows;
     const char16_t* m_d = nullptr;
     qsizetype m_n = 0;
     const QList<qsizetype>* m_breaks = nullptr;
@@ -178,6 +241,7 @@ private:
     int m_column = -1; // on the current page; -1 before its first
     int m_filled = -1; // cells filled in the column; -1: the next cell opens a column
     int m_hanging = 0;
+    qsizetype m_clusterEnd = 0; // the units before it were placed together
     bool m_lineHasCells = false;
     bool m_pendingBreak = false;
 };

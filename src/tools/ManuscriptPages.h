@@ -17,7 +17,8 @@
 class ManuscriptPages : public PageSource
 {
 public:
-    ManuscriptPages(std::shared_ptr<const DocumentLines> document, const QString& title);
+    ManuscriptPages(std::shared_ptr<const DocumentLines> document, const QString& title,
+                    ManuscriptFormat format = {});
     ManuscriptPages(const ManuscriptPages&) = delete;
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
 
@@ -41,6 +42,7 @@ public:
     bool stale() const { return m_document && m_document->changed(); }
     const ManuscriptIndex& index() const { return m_index; }
     const QString& title() const { return m_title; }
+    const ManuscriptFormat& format() const { return m_index.format(); }
     ManuscriptPainter& painter() { return m_painter; }
 
 private:

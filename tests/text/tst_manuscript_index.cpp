@@ -84,8 +84,10 @@ void TestManuscriptIndex::pagesFromLines_data()
         << (QString(397, u'え') + u"重要語句です［＃「重要語句」に傍点］。"_qs);
     QTest::newRow("dots whose word is on the page before")
         << (QString(390, u'え') + u"重要"_qs + QString(30, u'お') + u"［＃「重要」に傍点］"_qs);
+    // The base's digits take cells 397..401, so the page end cuts it and the dotted あ is on
+    // the next page: a ruby listed after those dots would be missing from the first page.
     QTest::newRow("dots inside an explicit base the page end cuts")
-        << (QString(390, u'え') + u"｜1234567890あ［＃「あ」に傍点］《かず》"_qs);
+        << (QString(397, u'え') + u"｜1234567890あ［＃「あ」に傍点］《かず》"_qs);
     QTest::newRow("a line over three pages with marks")
         << (u"｜吾輩《わがはい》は猫［＃「猫」に傍点］である。"_qs.repeated(60) + u"\n終"_qs);
     QTest::newRow("page break on its own line between pages")
