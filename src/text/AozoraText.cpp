@@ -66,6 +66,59 @@ std::optional<Annotation> rangeNamed(QStringView name)
     return a;
 }
 
+struct Layout
+{
+    enum Kind { None, Indent, Raise, BlockIndent, BlockRaise, EndIndent, EndRaise } kind = None;
+    qint16 number = 0;
+};
+
+// A count of cells as the notes write it: １, 12, 三 (up to 十); -1 when it is none.
+int cellCount(QStringView s)
+{
+    static const QStringView kanji = u"〇一二三四五六七八九十";
+    if (s.size() == 1 && kanji.contains(s[0]))
+        return int(kanji.indexOf(s[0]));
+    if (s.isEmpty() || s.size() > 3)
+        return -1;
+    int n = 0;
+    for (const QChar c : s) {
+        const int d = c.unicode() >= u'０' && c.unicode() <= u'９' ? c.unicode() - u'０'
+                      : c.isDigit() && c.unicode() < 0x80        ? c.unicode() - u'0'
+                                                                  : -1;
+        if (d < 0)
+            return -1;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+Layout layoutNamed(QStringView content)
+{
+    const auto numbered = [&](QStringView head, QStringView tail, Layout::Kind kind) {
+        if (!content.startsWith(head) || !content.endsWith(tail) ||
+            content.size() <= head.size() + tail.size())
+            return Layout();
+        const int n =
+            cellCount(content.sliced(head.size(), content.size() - head.size() - tail.size()));
+        return n >= 0 ? Layout{kind, qint16(std::min(n, 999))} : Layout();
+    };
+    if (content == u"地付き")
+        return {Layout::Raise, 0};
+    if (content == u"ここから地付き")
+        return {Layout::BlockRaise, 0};
+    if (content == u"ここで字下げ終わり")
+        return {Layout::EndIndent, 0};
+    if (content == u"ここで地付き終わり" || content == u"ここで字上げ終わり")
+        return {Layout::EndRaise, 0};
+    for (const Layout l : {numbered(u"ここから", u"字下げ", Layout::BlockIndent),
+                           numbered(u"ここから地から", u"字上げ", Layout::BlockRaise),
+                           numbered(u"地から", u"字上げ", Layout::Raise),
+                           numbered(u"", u"字下げ", Layout::Indent)})
+        if (l.kind != Layout::None)
+            return l;
+    return {};
+}
+
 constexpr int MarkStyles = int(MarkStyle::WavyLine) + 1;
 constexpr int RangeSlots = 2 * MarkStyles + 1;
 
@@ -121,16 +174,20 @@ class Reader
 public:
     // Writes into out, whose buffers are emptied first but keep their memory: reading line
     // after line into one AozoraText allocates nothing once the buffers are large enough.
-    Reader(QStringView source, AozoraText& out)
+    Reader(QStringView source, AozoraText& out, AozoraBlock block = {})
         : m_src(source), m_d(source.utf16()), m_out(out.text), m_annotations(out.annotations),
-          m_pageBreaks(out.pageBreaks), m_anchors(out.anchors), m_readings(out.readings)
+          m_pageBreaks(out.pageBreaks), m_anchors(out.anchors), m_readings(out.readings),
+          m_layouts(out.layouts), m_block(block)
     {
         m_out.truncate(0);
         m_annotations.clear();
         m_pageBreaks.clear();
         m_anchors.clear();
         m_readings.truncate(0);
+        m_layouts.clear();
     }
+
+    const AozoraBlock& block() const { return m_block; }
 
     void run()
     {
@@ -145,8 +202,17 @@ public:
             }
             m_lineOut = outSize(i);
             m_lineHadNote = false;
+            const AozoraBlock block = m_block;
+            const qsizetype layoutsBefore = m_layouts.size();
             if (special)
                 readLine(i, end);
+            // A block's lines, not the lines of notes that open or close it; the line's own
+            // notes come after, so they win.
+            const bool notesOnly = m_lineHadNote && outSize(end) == m_lineOut;
+            if (notesOnly)
+                m_layouts.resize(layoutsBefore); // its 字下げ or 地付き has no text to move
+            else if (block.active())
+                m_layouts.insert(layoutsBefore, {m_lineOut, block.indent, block.raise});
             if (end == n)
                 break;
             const qsizetype breakEnd =
@@ -326,6 +392,8 @@ private:
             m_pageBreaks.append(at);
             return;
         }
+        if (layoutNote(content, at))
+            return;
         if (content.startsWith(u'「')) {
             const qsizetype quoteEnd = content.lastIndexOf(u'」');
             if (quoteEnd < 2)
@@ -362,6 +430,36 @@ private:
         }
     }
 
+    // 字下げ, 地付き, 字上げ and their blocks.
+    bool layoutNote(QStringView content, qsizetype at)
+    {
+        const Layout l = layoutNamed(content);
+        switch (l.kind) {
+        case Layout::None:
+            return false;
+        case Layout::Indent:
+            if (at == m_lineOut)
+                m_layouts.append({at, l.number, -1});
+            break;
+        case Layout::Raise:
+            m_layouts.append({at, -1, l.number});
+            break;
+        case Layout::BlockIndent:
+            m_block.indent = l.number;
+            break;
+        case Layout::BlockRaise:
+            m_block.raise = l.number;
+            break;
+        case Layout::EndIndent:
+            m_block.indent = 0;
+            break;
+        case Layout::EndRaise:
+            m_block.raise = -1;
+            break;
+        }
+        return true;
+    }
+
     // In start order: only marks of this line's last kDotsReach units, or of a range on it,
     // can follow it.
     void addMark(const Annotation& a)
@@ -384,6 +482,8 @@ private:
     QList<qsizetype>& m_pageBreaks;
     QList<AozoraAnchor>& m_anchors;
     QString& m_readings;
+    QList<LineLayout>& m_layouts;
+    AozoraBlock m_block;
 };
 
 } // namespace
@@ -437,9 +537,10 @@ AozoraText parseAozora(QStringView source)
 
 QStringView AozoraLineReader::read(QStringView lines)
 {
-    Reader reader(lines, m_parsed);
+    Reader reader(lines, m_parsed, m_block);
     reader.run();
     reader.finishChanged();
+    m_block = reader.block();
     return reader.changed() ? QStringView(m_parsed.text) : lines;
 }
 
@@ -470,6 +571,8 @@ MarkStyle markStyleNamed(QStringView name)
 bool isKnownNote(QStringView content)
 {
     if (content == u"改ページ" || content == u"改丁" || content == u"改見開き")
+        return true;
+    if (layoutNamed(content).kind != Layout::None)
         return true;
     if (content.startsWith(u'「')) {
         const qsizetype quoteEnd = content.lastIndexOf(u'」');

@@ -65,6 +65,25 @@ struct AozoraAnchor
 };
 Q_DECLARE_TYPEINFO(AozoraAnchor, Q_PRIMITIVE_TYPE);
 
+// Where a line's text stands in its columns: from `position` on (a line's start, or where a
+// 地付き note stood), columns begin `indent` cells down (字下げ; -1: as they were), and the rest
+// of the line, when it fits, ends `raise` cells above the foot (0 地付き, N 地からN字上げ; -1: not).
+struct LineLayout
+{
+    qsizetype position = 0;
+    qint16 indent = -1;
+    qint16 raise = -1;
+};
+Q_DECLARE_TYPEINFO(LineLayout, Q_PRIMITIVE_TYPE);
+
+// A ［＃ここから…］ block in force between lines: the indent or raise of every line in it.
+struct AozoraBlock
+{
+    qint16 indent = 0;
+    qint16 raise = -1;
+    bool active() const { return indent > 0 || raise >= 0; }
+};
+
 struct AozoraText
 {
     // The source without its notation. Line breaks stay as they were (CR LF, LF or a lone CR
@@ -74,6 +93,7 @@ struct AozoraText
     QList<Annotation> annotations; // sorted by start; rubies never overlap, dots may overlap one
     QList<qsizetype> pageBreaks;   // ascending positions in text where ［＃改ページ］ stood
     QList<AozoraAnchor> anchors;   // ascending; one per piece of notation taken out
+    QList<LineLayout> layouts;     // ascending positions: 字下げ, 地付き, 地からN字上げ
     QString readings;              // the rubies' readings, one after the other
 
     QStringView ruby(const Annotation& a) const
@@ -98,9 +118,13 @@ public:
     // (parsed().text is empty when the piece itself is returned).
     QStringView read(QStringView lines);
     const AozoraText& parsed() const { return m_parsed; }
+    // The ［＃ここから…］ block in force after the lines read, carried to the next read.
+    const AozoraBlock& block() const { return m_block; }
+    void setBlock(const AozoraBlock& block) { m_block = block; }
 
 private:
     AozoraText m_parsed;
+    AozoraBlock m_block;
 };
 
 // Whether the program knows a note's content (what stands between ［＃ and ］).

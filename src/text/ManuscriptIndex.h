@@ -66,6 +66,8 @@ public:
         qsizetype position = 0; // where the page begins in that line's text
         qsizetype runEnd = 0;   // when that is inside a half-width run: the run, in that text
         CellKind runKind = CellKind::Normal;
+        qint16 top = 0;         // the row its first column begins at
+        AozoraBlock block;      // the ［＃ここから…］ block in force where that line begins
     };
 
 private:

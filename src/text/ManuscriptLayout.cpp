@@ -35,6 +35,7 @@ ManuscriptLayout::ManuscriptLayout(const AozoraText& text, ManuscriptFormat form
 {
     IndexSink sink{&m_pages, &m_text.annotations};
     Walker walker(m_text.text, m_text.pageBreaks, PageStart(), m_format);
+    walker.setMarks(&m_text.layouts, &m_text.annotations);
     walker.walk(sink, m_text.text.size());
 }
 
@@ -55,6 +56,7 @@ ManuscriptPage ManuscriptLayout::page(int index) const
     manuscript::detail::OnePageSink sink{&p};
     p.text = m_text.text;
     Walker walker(m_text.text, m_text.pageBreaks, from, m_format);
+    walker.setMarks(&m_text.layouts, &m_text.annotations, from.firstAnnotation);
     walker.walk(sink, p.end);
     p.columnCount = walker.column() + 1;
 

@@ -39,7 +39,7 @@ struct ManuscriptFormat
 enum class CellKind {
     Normal,      // one character, upright or as the font's vertical form
     Hanging,     // one of 、。，．」』）］ below a full column: row >= Rows
-    DigitPair,   // one or two half-width digits side by side, upright
+    DigitPair,   // one or two half-width digits side by side, upright; or a 縦中横 note's text
     TurnedLatin, // one or two half-width characters turned 90 degrees clockwise
 };
 
@@ -104,6 +104,7 @@ public:
         qsizetype runEnd = 0;
         CellKind runKind = CellKind::Normal;
         qsizetype firstAnnotation = 0;
+        qint16 top = 0; // the row the page's first column begins at (字下げ of its line)
     };
 
 private:

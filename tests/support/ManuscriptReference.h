@@ -83,6 +83,11 @@ inline QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount,
         if (parsed.pageBreaks.contains(line.start))
             pendingBreak = true;
         bool lineHasCells = false;
+        // The parser's word on which lines are indented (字下げ); where cells go is ours.
+        int indent = 0;
+        for (const LineLayout& l : parsed.layouts)
+            if (l.position == line.start && l.indent >= 0)
+                indent = std::min<int>(l.indent, rows - 1);
         for (qsizetype k = 0; k + 1 < cuts.size(); ++k) {
             if (k > 0)
                 pendingBreak = true;
@@ -117,7 +122,7 @@ inline QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount,
             }
             QList<QList<PlacedCell>> placed;
             for (QList<PlacedCell> g : groups) {
-                while (g.size() > rows + (hangs(g.last()) ? 1 : 0))
+                while (g.size() > rows - indent + (hangs(g.last()) ? 1 : 0))
                     placed.append(QList<PlacedCell>{g.takeFirst()});
                 placed.append(g);
             }
@@ -131,17 +136,17 @@ inline QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount,
                     columns.append(Column{pendingBreak, {}});
                     pendingBreak = false;
                     newColumn = false;
-                    upright = 0;
+                    upright = indent;
                     hung = false;
                 }
                 for (PlacedCell u : g) {
+                    u.row = upright;
                     if (upright < rows) {
                         ++upright;
                     } else {
                         u.kind = CellKind::Hanging;
                         hung = true;
                     }
-                    u.row = int(columns.last().cells.size());
                     columns.last().cells.append(u);
                     lineHasCells = true;
                 }

@@ -109,6 +109,15 @@ void TestManuscriptIndex::pagesFromLines_data()
         << (u"あ\r\n\n\r\r\n"_qs.repeated(30) + u"｜字《じ》\r"_qs + fullColumns(25, u'く'));
     QTest::newRow("a character outside the BMP at the cut")
         << (QString(399, u'け') + QString::fromUcs4(U"𠮷《しか》野"));
+    QTest::newRow("a block of 字下げ across the page end")
+        << (u"［＃ここから２字下げ］\r\n"_qs + (QString(30, u'さ') + u"\r\n"_qs).repeated(14) +
+            u"［＃ここで字下げ終わり］\r\n終"_qs);
+    QTest::newRow("字下げ of a line the page end cuts")
+        << (fullColumns(19) + u"［＃３字下げ］"_qs + QString(40, u'し') + u"\r\n次"_qs);
+    QTest::newRow("地付き on the first column of a page")
+        << (fullColumns(20) + u"［＃地から１字上げ］署名"_qs);
+    QTest::newRow("縦中横 and 傍点 kinds at the page end")
+        << (QString(399, u'す') + u"!?［＃「!?」は縦中横］と語［＃「と語」の左に波線］"_qs);
     QTest::newRow("unclosed notation across the page end")
         << (QString(398, u'こ') + u"［＃閉じない《ひらく｜だけ\r\n"_qs + page);
 }
@@ -154,6 +163,8 @@ void TestManuscriptIndex::randomDocuments()
                            u" "_qs,         u"\n"_qs,       u"\n"_qs,
                            u"《かな》"_qs,  u"｜"_qs,        u"［＃改ページ］"_qs,
                            u"［＃「あ」に傍点］"_qs,         u"［＃注］"_qs,
+                           u"［＃ここから２字下げ］"_qs,     u"［＃ここで字下げ終わり］"_qs,
+                           u"［＃地付き］"_qs,               u"［＃「1」は縦中横］"_qs,
                            QString::fromUcs4(U"𠮷")};
     // One kind of line break per document, as the editor and files give them. (With a lone CR
     // and a lone LF on either side of a line of notes only, the whole text joins them into one

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void inseparableRule() { cells(); }
     void hangingRule_data();
     void hangingRule() { cells(); }
+    void layoutNotes_data();
+    void layoutNotes() { cells(); }
     void marks_data();
     void marks();
     void formats_data();
@@ -214,6 +216,40 @@ void TestManuscriptLayout::hangingRule_data()
         << (column.repeated(20) + u"。"_qs) << u"400=0/19/20H"_qs << 1;
     QTest::newRow("half-width stops never hang")
         << (column + u"."_qs) << u"20=0/1/0L"_qs << 1;
+}
+
+// 字下げ, 地付き, 地からN字上げ and 縦中横 on the sheet.
+void TestManuscriptLayout::layoutNotes_data()
+{
+    addCellColumns();
+    QTest::newRow("字下げ of one line, every column of it")
+        << (u"［＃２字下げ］"_qs + QString(25, u'あ')) << u"0=0/0/2N 17=0/0/19N 18=0/1/2N"_qs << 1;
+    QTest::newRow("字下げ in kanji numerals, the rules in the narrower column")
+        << (u"［＃三字下げ］"_qs + QString(17, u'あ') + u"！"_qs)
+        << u"0=0/0/3N 15=0/0/18N 16=0/1/3N 17=0/1/4N"_qs << 1;
+    QTest::newRow("a hanging mark below an indented column")
+        << (u"［＃２字下げ］"_qs + QString(18, u'あ') + u"。"_qs) << u"17=0/0/19N 18=0/0/20H"_qs << 1;
+    QTest::newRow("a block of 字下げ")
+        << u"［＃ここから１字下げ］\nあ\n\nい\n［＃ここで字下げ終わり］\nう"_qs
+        << u"0=0/0/1N 3=0/2/1N 5=0/3/0N"_qs << 1;
+    QTest::newRow("地付き")
+        << u"［＃地付き］終わり"_qs << u"0=0/0/17N 2=0/0/19N"_qs << 1;
+    QTest::newRow("地から２字上げ in mid-line")
+        << u"本文［＃地から２字上げ］署名"_qs << u"0=0/0/0N 1=0/0/1N 2=0/0/16N 3=0/0/17N"_qs << 1;
+    QTest::newRow("地付き that does not fit flows on")
+        << (u"［＃地付き］"_qs + QString(25, u'あ')) << u"0=0/0/0N 24=0/1/4N"_qs << 1;
+    QTest::newRow("a block of 地付き")
+        << u"［＃ここから地付き］\nあ\nいい\n［＃ここで地付き終わり］\nう"_qs
+        << u"0=0/0/19N 2=0/1/18N 5=0/2/0N"_qs << 1;
+    QTest::newRow("縦中横 takes one upright cell")
+        << u"え!?［＃「!?」は縦中横］と"_qs << u"1=0/0/1D 2=0/0/1D 3=0/0/2N"_qs << 1;
+    QTest::newRow("縦中横 of three digits")
+        << u"第100話［＃「100」は縦中横］"_qs << u"1=0/0/1D 3=0/0/1D 4=0/0/2N"_qs << 1;
+    QTest::newRow("縦中横 before a closing mark at the foot moves on with it")
+        << (QString(19, u'あ') + u"!?！と［＃「!?」は縦中横］"_qs)
+        << u"18=0/0/18N 19=0/1/0D 21=0/1/1N"_qs << 1;
+    QTest::newRow("a line of notes only moves nothing")
+        << u"［＃地付き］\nあ\n［＃３字下げ］\nい"_qs << u"0=0/0/0N 2=0/1/0N"_qs << 1;
 }
 
 void TestManuscriptLayout::cells()
