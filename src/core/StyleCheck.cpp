@@ -2,6 +2,7 @@
 
 #include "core/LineLocator.h"
 #include "core/SpellingVariants.h"
+#include "text/AozoraText.h"
 
 #include <algorithm>
 
@@ -111,6 +112,7 @@ std::vector<StyleFinding> checkStyle(QStringView text, const StyleRules& rules,
             out.push_back({start, length, rule, {}});
     };
     bool lineStart = true;
+    qsizetype noteClose = -1; // the next ］ (or line end) looked for so far, read once
     for (qsizetype i = 0; i < n;) {
         const QChar c = text[i];
         if (lineStart) {
@@ -142,6 +144,16 @@ std::vector<StyleFinding> checkStyle(QStringView text, const StyleRules& rules,
         } else if (isFullDigit(c)) {
             run = runFrom(text, i, isFullDigit);
             fullDigits.push_back(i);
+        } else if (c == u'［' && i + 1 < n && text[i + 1] == u'＃') {
+            // A note the sheets read is not listed; one they leave out unread is.
+            if (noteClose <= i) {
+                noteClose = i + 2;
+                while (noteClose < n && text[noteClose] != u'］' && !isBreak(text[noteClose]))
+                    ++noteClose;
+            }
+            if (noteClose < n && text[noteClose] == u'］' &&
+                !isKnownNote(text.sliced(i + 2, noteClose - i - 2)))
+                add(StyleRule::UnknownNotation, i, noteClose + 1 - i);
         } else if (isKatakanaLetter(c)) {
             run = runFrom(text, i, isKatakanaLetter);
             katakana.push_back({i, run});
@@ -177,7 +189,8 @@ QString styleRuleKey(StyleRule rule)
 {
     static const char* const keys[StyleRuleCount] = {
         "OddEllipsis", "OddDash",   "PeriodBeforeBracket", "SpaceAfterMark", "Indent",
-        "LongVowel",   "KanjiKana", "HyokiList",           "HalfWidthKana",  "MixedDigits"};
+        "LongVowel",   "KanjiKana", "HyokiList",           "HalfWidthKana",  "MixedDigits",
+        "UnknownNotation"};
     return QLatin1String(keys[int(rule)]);
 }
 
@@ -204,6 +217,8 @@ QString styleRuleCaption(StyleRule rule)
         return QStringLiteral("半角カナ");
     case StyleRule::MixedDigits:
         return QStringLiteral("全角と半角の数字が混在");
+    case StyleRule::UnknownNotation:
+        return QStringLiteral("原稿用紙で読まない注記");
     }
     return {};
 }

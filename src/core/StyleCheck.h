@@ -17,8 +17,9 @@ enum class StyleRule {
     UserPairs,           // both forms of a pair of hyoki.txt in the document
     HalfWidthKana,       // ｶﾀｶﾅ anywhere
     MixedDigits,         // 1 and １ in one document
+    UnknownNotation,     // a ［＃…］ note the manuscript sheets leave out unread
 };
-inline constexpr int StyleRuleCount = 10;
+inline constexpr int StyleRuleCount = 11;
 
 // Which rules run; all do unless switched off.
 struct StyleRules

@@ -18,6 +18,8 @@ struct Line
     const QList<qsizetype>* pageBreaks = nullptr;
     const QList<AozoraAnchor>* anchors = nullptr; // null when text is the line itself
     const AozoraText* parsed = nullptr;           // null when text is the line itself
+    const QList<LineLayout>* layouts = nullptr;   // 字下げ, 地付き of the line, when read
+    AozoraBlock blockBefore;                      // in force where the line begins
 };
 
 const QList<qsizetype> NoBreaks;
@@ -26,13 +28,15 @@ const QList<qsizetype> NoBreaks;
 Line readLine(const SourceLines& lines, qsizetype start, AozoraLineReader& reader)
 {
     const SourceLines::Line read = lines.lineAt(start);
-    bool special = false;
+    // A line in a ［＃ここから…］ block is read for the block's layout.
+    bool special = reader.block().active();
     for (const QChar c : read.text)
         special |= c == u'｜' || c == u'《' || c == u'［';
-    Line line{start, read.end, read.text, &NoBreaks, nullptr, nullptr};
+    Line line{start, read.end, read.text, &NoBreaks, nullptr, nullptr, nullptr, reader.block()};
     if (special) {
         line.text = reader.read(line.text);
         line.pageBreaks = &reader.parsed().pageBreaks;
+        line.layouts = &reader.parsed().layouts;
         if (!reader.parsed().anchors.isEmpty()) {
             line.anchors = &reader.parsed().anchors;
             line.parsed = &reader.parsed();
@@ -66,7 +70,8 @@ struct IndexSink
         // Notation right before the page's first character, or lines of notation only, are
         // given to the page they stand before.
         const qsizetype source = at.position == 0 ? dropped : sourceOf(*line, at.position - 1) + 1;
-        pages->append({source, line->start, at.position, at.runEnd, at.runKind});
+        pages->append(
+            {source, line->start, at.position, at.runEnd, at.runKind, at.top, line->blockBefore});
         return true;
     }
     void cell(const ManuscriptCell&) {}
@@ -79,6 +84,7 @@ struct IndexSink
 struct ManuscriptIndex::Reading
 {
     Walker walker;
+    AozoraBlock block; // the reader's, between steps
     qsizetype next = 0;    // the next line to read
     qsizetype dropped = 0; // the end of the last line that left text
 };
@@ -89,7 +95,7 @@ ManuscriptIndex& ManuscriptIndex::operator=(ManuscriptIndex&&) noexcept = defaul
 ManuscriptIndex::~ManuscriptIndex() = default;
 
 ManuscriptIndex::ManuscriptIndex(const ManuscriptIndex& other)
-    : m_lines(other.m_lines),
+    : m_lines(other.m_lines), m_format(other.m_format),
       m_reading(other.m_reading ? std::make_unique<Reading>(*other.m_reading) : nullptr),
       m_pages(other.m_pages), m_characters(other.m_characters),
       m_withoutBlanks(other.m_withoutBlanks)
@@ -103,11 +109,14 @@ ManuscriptIndex& ManuscriptIndex::operator=(const ManuscriptIndex& other)
     return *this;
 }
 
-ManuscriptIndex ManuscriptIndex::unread(std::shared_ptr<const SourceLines> lines)
+ManuscriptIndex ManuscriptIndex::unread(std::shared_ptr<const SourceLines> lines,
+                                        ManuscriptFormat format)
 {
     ManuscriptIndex index;
     index.m_lines = std::move(lines);
+    index.m_format = format;
     index.m_reading = std::make_unique<Reading>();
+    index.m_reading->walker.setFormat(format);
     return index;
 }
 
@@ -134,6 +143,7 @@ bool ManuscriptIndex::readMore(qsizetype units)
         return true;
     Reading& r = *m_reading;
     AozoraLineReader reader;
+    reader.setBlock(r.block);
     IndexSink sink{&m_pages, nullptr, r.dropped};
     const qsizetype n = m_lines->size();
     const qsizetype stop = r.next + std::max<qsizetype>(1, units);
@@ -148,11 +158,13 @@ bool ManuscriptIndex::readMore(qsizetype units)
         }
         sink.line = &line;
         r.walker.setPiece(line.text, *line.pageBreaks);
+        r.walker.setMarks(line.layouts, line.parsed ? &line.parsed->annotations : nullptr);
         r.walker.walk(sink, line.text.size());
         addCharacters(line.text, m_characters, m_withoutBlanks);
         sink.dropped = line.end;
     }
     r.dropped = sink.dropped;
+    r.block = reader.block();
     if (r.next < n)
         return false;
     m_reading.reset();
@@ -174,9 +186,11 @@ ManuscriptPage ManuscriptIndex::page(int index) const
     p.start = from.source;
     const qsizetype n = m_lines->size();
     p.end = index + 1 < m_pages.size() ? m_pages[index + 1].source : n;
+    p.format = m_format;
     AozoraLineReader reader;
+    reader.setBlock(from.block);
     manuscript::detail::OnePageSink sink{&p};
-    Walker walker;
+    Walker walker(m_format);
     for (qsizetype i = from.line; i < n;) {
         const Line line = readLine(*m_lines, i, reader);
         i = line.end;
@@ -188,8 +202,11 @@ ManuscriptPage ManuscriptIndex::page(int index) const
         }
         const qsizetype begin = first ? from.position : 0;
         walker.setPiece(line.text, *line.pageBreaks, begin);
-        if (first)
+        walker.setMarks(line.layouts, line.parsed ? &line.parsed->annotations : nullptr);
+        if (first) {
             walker.setRun(from.runEnd, from.runKind);
+            walker.setTop(from.top);
+        }
         const qsizetype firstCell = p.cells.size();
         const bool more = walker.walk(sink, line.text.size());
         if (line.parsed) {

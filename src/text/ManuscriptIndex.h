@@ -22,9 +22,11 @@ public:
     ManuscriptIndex();
     // Reads the whole source. The source is held by value (shared, not copied).
     explicit ManuscriptIndex(const QString& source);
-    // Only takes the source: nothing is read before readMore().
+    // Only takes the source: nothing is read before readMore(). Sheets of another format than
+    // the standard 20 x 20 are for the window; count_chars counts standard sheets.
     static ManuscriptIndex unread(const QString& source);
-    static ManuscriptIndex unread(std::shared_ptr<const SourceLines> lines);
+    static ManuscriptIndex unread(std::shared_ptr<const SourceLines> lines,
+                                  ManuscriptFormat format = {});
     // The same sheets, laid out from another copy of the very text read (same positions).
     ManuscriptIndex withLines(std::shared_ptr<const SourceLines> lines) const;
     ManuscriptIndex(const ManuscriptIndex& other);
@@ -54,6 +56,7 @@ public:
     qsizetype characters() const { return m_characters; }
     qsizetype withoutBlanks() const { return m_withoutBlanks; }
     const SourceLines& lines() const { return *m_lines; }
+    const ManuscriptFormat& format() const { return m_format; }
     const std::shared_ptr<const SourceLines>& shared() const { return m_lines; }
 
     struct PageStart
@@ -63,12 +66,15 @@ public:
         qsizetype position = 0; // where the page begins in that line's text
         qsizetype runEnd = 0;   // when that is inside a half-width run: the run, in that text
         CellKind runKind = CellKind::Normal;
+        qint16 top = 0;         // the row its first column begins at
+        AozoraBlock block;      // the ［＃ここから…］ block in force where that line begins
     };
 
 private:
     struct Reading;
 
     std::shared_ptr<const SourceLines> m_lines; // shared by copies
+    ManuscriptFormat m_format;
     std::unique_ptr<Reading> m_reading; // the pass so far; null once complete
     QList<PageStart> m_pages;
     qsizetype m_characters = 0;

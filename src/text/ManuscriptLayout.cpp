@@ -30,10 +30,12 @@ struct IndexSink
 
 } // namespace
 
-ManuscriptLayout::ManuscriptLayout(const AozoraText& text) : m_text(text)
+ManuscriptLayout::ManuscriptLayout(const AozoraText& text, ManuscriptFormat format)
+    : m_text(text), m_format(format)
 {
     IndexSink sink{&m_pages, &m_text.annotations};
-    Walker walker(m_text.text, m_text.pageBreaks, PageStart());
+    Walker walker(m_text.text, m_text.pageBreaks, PageStart(), m_format);
+    walker.setMarks(&m_text.layouts, &m_text.annotations);
     walker.walk(sink, m_text.text.size());
 }
 
@@ -50,9 +52,11 @@ ManuscriptPage ManuscriptLayout::page(int index) const
     const PageStart& from = m_pages[index];
     p.start = from.position;
     p.end = index + 1 < m_pages.size() ? m_pages[index + 1].position : m_text.text.size();
+    p.format = m_format;
     manuscript::detail::OnePageSink sink{&p};
     p.text = m_text.text;
-    Walker walker(m_text.text, m_text.pageBreaks, from);
+    Walker walker(m_text.text, m_text.pageBreaks, from, m_format);
+    walker.setMarks(&m_text.layouts, &m_text.annotations, from.firstAnnotation);
     walker.walk(sink, p.end);
     p.columnCount = walker.column() + 1;
 
@@ -107,10 +111,18 @@ void manuscript::detail::markCells(QList<ManuscriptCell>::iterator first,
             return c.start + c.length <= a.start;
         });
         if (a.kind == Annotation::Dots) {
-            for (; cell != last && cell->start < aEnd; ++cell)
-                cell->dots = true;
+            for (; cell != last && cell->start < aEnd; ++cell) {
+                if (a.left) {
+                    cell->leftMark = a.mark;
+                } else {
+                    cell->dots = true;
+                    cell->mark = a.mark;
+                }
+            }
             continue;
         }
+        if (a.kind != Annotation::Ruby)
+            continue;
         // One share of the reading per column the base runs through.
         const QStringView ruby = readings.sliced(a.reading, a.readingLength);
         while (cell != last && cell->start < aEnd) {
@@ -125,4 +137,18 @@ void manuscript::detail::markCells(QList<ManuscriptCell>::iterator first,
                 rubies.append({head->column, head->row, tail->row - head->row + 1, share});
         }
     }
+}
+
+const QList<ManuscriptFormat>& ManuscriptFormat::offered()
+{
+    static const QList<ManuscriptFormat> formats{
+        {}, {10, 20, true}, {30, 40, false}, {34, 42, false}};
+    return formats;
+}
+
+QString ManuscriptFormat::caption() const
+{
+    // Said the way contests say it: characters a column, then columns.
+    const QString size = QStringLiteral("%1 × %2").arg(rows).arg(columns);
+    return grid ? size : size + QStringLiteral("（罫なし）");
 }

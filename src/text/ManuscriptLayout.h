@@ -20,21 +20,39 @@ constexpr int Columns = 20;
 constexpr int Rows = 20;
 } // namespace manuscript
 
+// The sheet a text is laid out on: columns of rows cells. The standard is the 20 x 20 sheet
+// that count_chars counts; contests also ask for 20 x 10 and for gridless sheets of 40 x 30
+// and 42 x 34 (characters a column x columns a sheet).
+struct ManuscriptFormat
+{
+    int columns = manuscript::Columns;
+    int rows = manuscript::Rows;
+    bool grid = true; // cells drawn (原稿用紙), or only the frame
+
+    bool operator==(const ManuscriptFormat&) const = default;
+    // The formats offered, the standard first.
+    static const QList<ManuscriptFormat>& offered();
+    // "20 × 20", "40 × 30（罫なし）"
+    QString caption() const;
+};
+
 enum class CellKind {
     Normal,      // one character, upright or as the font's vertical form
     Hanging,     // one of 、。，．」』）］ below a full column: row >= Rows
-    DigitPair,   // one or two half-width digits side by side, upright
+    DigitPair,   // one or two half-width digits side by side, upright; or a 縦中横 note's text
     TurnedLatin, // one or two half-width characters turned 90 degrees clockwise
 };
 
 struct ManuscriptCell
 {
-    int column = 0;      // 0..Columns-1, 0 = the rightmost column of the page
-    int row = 0;         // 0..Rows-1 from the top; Rows + k = the k-th hanging below the last
+    int column = 0;      // 0..columns-1 of the format, 0 = the rightmost column of the page
+    int row = 0;         // 0..rows-1 from the top; rows = hanging below the last
     qsizetype start = 0; // the UTF-16 units of AozoraText::text drawn in this cell
     qsizetype length = 0;
     CellKind kind = CellKind::Normal;
-    bool dots = false; // 傍点 beside this cell
+    bool dots = false;                    // a 傍点 or 傍線 on the right of this cell (mark)
+    MarkStyle mark = MarkStyle::None;     // what is on the right
+    MarkStyle leftMark = MarkStyle::None; // what is on the left (左に傍点 …)
 };
 
 // One column's share of a ruby: `ruby` goes beside rows row..row+rows-1 of `column`. A base
@@ -50,6 +68,7 @@ struct ManuscriptRuby
 
 struct ManuscriptPage
 {
+    ManuscriptFormat format;
     int columnCount = 0;           // columns used, empty ones included
     QString text;                  // what the cells' start and length index (shared)
     QList<ManuscriptCell> cells;   // in text order
@@ -64,7 +83,7 @@ class ManuscriptLayout
 public:
     // One linear pass that keeps where each page starts, not where each character goes. The
     // text is held by value (shared, not copied).
-    explicit ManuscriptLayout(const AozoraText& text);
+    explicit ManuscriptLayout(const AozoraText& text, ManuscriptFormat format = {});
 
     // Sheets of paper; 0 for a text with no line at all. Equals count_chars's sheets.
     int pageCount() const;
@@ -85,9 +104,11 @@ public:
         qsizetype runEnd = 0;
         CellKind runKind = CellKind::Normal;
         qsizetype firstAnnotation = 0;
+        qint16 top = 0; // the row the page's first column begins at (字下げ of its line)
     };
 
 private:
     AozoraText m_text;
+    ManuscriptFormat m_format;
     QList<PageStart> m_pages;
 };

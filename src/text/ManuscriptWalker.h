@@ -4,26 +4,16 @@
 // page index read from the source, so the two cannot disagree. Not for use outside src/core.
 
 #include "text/ManuscriptLayout.h"
+#include "text/ManuscriptRules.h"
 
 #include <algorithm>
 
 namespace manuscript::detail {
 
+// Whether c may hang below a full column (ぶら下げ).
 inline bool hangs(char16_t c)
 {
-    switch (c) {
-    case u'、':
-    case u'。':
-    case u'，':
-    case u'．':
-    case u'」':
-    case u'』':
-    case u'）':
-    case u'］':
-        return true;
-    default:
-        return false;
-    }
+    return breakClass(c) == BreakClass::Hanging;
 }
 
 inline bool isHalfWidthGraphic(char16_t c)
@@ -42,12 +32,20 @@ inline bool isDigit(char16_t c)
 class Walker
 {
 public:
-    Walker() = default;
+    explicit Walker(ManuscriptFormat format = {}) { setFormat(format); }
     Walker(QStringView text, const QList<qsizetype>& pageBreaks,
-           const ManuscriptLayout::PageStart& from)
+           const ManuscriptLayout::PageStart& from, ManuscriptFormat format = {})
     {
+        setFormat(format);
         setPiece(text, pageBreaks, from.position);
         setRun(from.runEnd, from.runKind);
+        setTop(from.top);
+    }
+
+    void setFormat(ManuscriptFormat format)
+    {
+        m_columns = std::max(1, format.columns);
+        m_rows = std::max(1, format.rows);
     }
 
     // Continues on another piece (positions and page breaks in its own terms) from `from`.
@@ -59,6 +57,9 @@ public:
         m_i = from;
         m_runEnd = 0;
         m_runKind = CellKind::Normal;
+        m_clusterEnd = 0;
+        m_layouts = nullptr;
+        m_marks = nullptr;
         m_break = std::lower_bound(m_breaks->cbegin(), m_breaks->cend(), m_i) - m_breaks->cbegin();
     }
 
@@ -68,6 +69,25 @@ public:
         m_runEnd = runEnd;
         m_runKind = kind;
     }
+
+    // The piece's 字下げ and 地付き, and its 縦中横 notes (among its annotations), in its own
+    // positions; both lists outlive the walk on this piece.
+    void setMarks(const QList<LineLayout>* layouts, const QList<Annotation>* annotations,
+                  qsizetype firstAnnotation = 0)
+    {
+        m_layouts = layouts && !layouts->isEmpty() ? layouts : nullptr;
+        m_marks = annotations && !annotations->isEmpty() ? annotations : nullptr;
+        if (m_layouts)
+            m_layout = std::lower_bound(m_layouts->cbegin(), m_layouts->cend(), m_i,
+                                        [](const LineLayout& l, qsizetype p) {
+                                            return l.position < p;
+                                        }) -
+                       m_layouts->cbegin();
+        m_mark = firstAnnotation;
+    }
+
+    // Where columns of the line begin when the walk starts in mid-line.
+    void setTop(int top) { m_top = m_wrap = std::clamp(top, 0, m_rows - 1); }
 
     // A page break that stood where the next piece begins (on a line that left no text).
     void breakBeforePiece()
@@ -88,18 +108,24 @@ public:
                 m_filled = -1; // the rest of the line begins the new page
                 ++m_break;
             }
+            if (m_layouts)
+                applyLayouts();
             const char16_t c = d[m_i];
             if (c == u'\n' || c == u'\r') {
                 if (!m_lineHasCells && !openColumn(sink, m_i))
                     return false;
                 m_lineHasCells = false;
                 m_filled = -1;
+                m_top = m_wrap = 0;
                 m_i += (c == u'\r' && m_i + 1 < m_n && d[m_i + 1] == u'\n') ? 2 : 1;
                 continue;
             }
             qsizetype length = 1;
             CellKind kind = CellKind::Normal;
-            if (m_i < m_runEnd || isHalfWidthGraphic(c)) {
+            if (const qsizetype upright = uprightAt(m_i); upright > 0) {
+                length = upright;
+                kind = CellKind::DigitPair;
+            } else if (m_i < m_runEnd || isHalfWidthGraphic(c)) {
                 if (m_i >= m_runEnd)
                     startRun();
                 length = std::min<qsizetype>(2, m_runEnd - m_i);
@@ -108,17 +134,21 @@ public:
                        QChar::isLowSurrogate(d[m_i + 1])) {
                 length = 2;
             }
+            if (m_i >= m_clusterEnd)
+                startCluster(length);
             int row;
-            if (m_filled >= 0 && m_filled < Rows) {
-                row = m_filled++;
-            } else if (m_filled >= Rows && kind == CellKind::Normal && hangs(c)) {
-                row = Rows + m_hanging++;
-                kind = CellKind::Hanging;
-            } else {
+            if (m_filled < 0) {
                 if (!openColumn(sink, m_i))
                     return false;
-                row = 0;
-                m_filled = 1;
+                row = m_top;
+                m_filled = m_top + 1;
+                m_top = m_wrap;
+            } else if (m_filled < m_rows) {
+                row = m_filled++;
+            } else {
+                // Only the last unit of a cluster that was let hang gets here.
+                row = m_rows + m_hanging++;
+                kind = CellKind::Hanging;
             }
             if constexpr (Sink::wantsCells)
                 sink.cell({m_column, row, m_i, length, kind, false});
@@ -153,10 +183,132 @@ private:
         m_runKind = digits ? CellKind::DigitPair : CellKind::TurnedLatin;
     }
 
+    // The units from m_i on that no column end may part (禁則): opening brackets with what
+    // follows them, a character with the closing marks after it, a run of … or ―. The whole
+    // cluster goes into the column when it fits, else it moves on to the next one (追い出し:
+    // cells stay empty rather than a column starting with 」 or ending with 「). One hanging
+    // mark may take the place of the column's last cell (ぶら下げ); two would leave the frame
+    // further than a reader's eye follows, and a hanging 「 would cut it from its text, so those
+    // move on. A cluster longer than a column goes unit by unit, as plain text would.
+    void startCluster(qsizetype length)
+    {
+        const qsizetype limit = m_break < m_breaks->size() ? (*m_breaks)[m_break] : m_n;
+        const auto classOf = [this](qsizetype at, qsizetype size) {
+            return size == 1 && !isHalfWidthGraphic(m_d[at]) ? breakClass(m_d[at])
+                                                              : BreakClass::Free;
+        };
+        BreakClass previous = uprightAt(m_i) > 0 ? BreakClass::Free : classOf(m_i, length);
+        qsizetype end = m_i + length;
+        int units = 1;
+        while (end < limit && units <= m_rows + 1) {
+            const char16_t c = m_d[end];
+            if (c == u'\n' || c == u'\r')
+                break;
+            const qsizetype upright = uprightAt(end);
+            const qsizetype size = upright > 0 ? upright : unitSize(end, limit);
+            const BreakClass next = upright > 0 ? BreakClass::Free : classOf(end, size);
+            if (!heldToPrevious(previous, next))
+                break;
+            previous = next;
+            end += size;
+            ++units;
+        }
+        bool lastHangs = previous == BreakClass::Hanging;
+        const int room = m_rows - m_top; // in a column of its own
+        if (units > room + (lastHangs ? 1 : 0)) {
+            end = m_i + length;
+            units = 1;
+            lastHangs = uprightAt(m_i) == 0 && classOf(m_i, length) == BreakClass::Hanging;
+        }
+        m_clusterEnd = end;
+        const bool fits =
+            m_filled >= 0 && (m_filled + units <= m_rows ||
+                              (m_filled + units == m_rows + 1 && lastHangs && m_hanging == 0));
+        if (!fits)
+            m_filled = -1;
+    }
+
+    // The cells of a unit that is not 縦中横, at `at`.
+    qsizetype unitSize(qsizetype at, qsizetype limit) const
+    {
+        const char16_t c = m_d[at];
+        if (at < m_runEnd)
+            return std::min<qsizetype>(2, m_runEnd - at);
+        if (isHalfWidthGraphic(c))
+            return runPairs(at, limit) ? 2 : 1;
+        if (QChar::isHighSurrogate(c) && at + 1 < m_n && QChar::isLowSurrogate(m_d[at + 1]))
+            return 2;
+        return 1;
+    }
+
+    // The length of a 縦中横 note's text beginning at `at`, or 0. Asked with positions that
+    // only grow, apart from a cluster's few units ahead.
+    qsizetype uprightAt(qsizetype at)
+    {
+        if (!m_marks)
+            return 0;
+        const QList<Annotation>& marks = *m_marks;
+        while (m_mark < marks.size() && marks[m_mark].start < m_i)
+            ++m_mark;
+        for (qsizetype k = m_mark; k < marks.size() && marks[k].start <= at; ++k) {
+            const Annotation& a = marks[k];
+            if (a.start == at && a.kind == Annotation::Upright && at + a.length <= m_n)
+                return a.length;
+        }
+        return 0;
+    }
+
+    // The 字下げ and 地付き that begin at or before the current position.
+    void applyLayouts()
+    {
+        const QList<LineLayout>& layouts = *m_layouts;
+        while (m_layout < layouts.size() && layouts[m_layout].position <= m_i) {
+            const LineLayout& l = layouts[m_layout++];
+            if (l.indent >= 0 && m_filled < 0)
+                m_top = m_wrap = std::min<int>(l.indent, m_rows - 1);
+            if (l.raise >= 0)
+                raiseRest(l.raise);
+        }
+    }
+
+    // Sets the rest of the line against the foot, `raise` cells above it, when it fits in
+    // what is left of the column.
+    void raiseRest(int raise)
+    {
+        const qsizetype limit = m_break < m_breaks->size() ? (*m_breaks)[m_break] : m_n;
+        int units = 0;
+        for (qsizetype j = m_i; j < limit && m_d[j] != u'\n' && m_d[j] != u'\r';) {
+            if (++units > m_rows)
+                return;
+            const qsizetype upright = uprightAt(j);
+            j += upright > 0 ? upright : unitSize(j, limit);
+        }
+        const int target = m_rows - raise - units;
+        if (units == 0 || target < 0)
+            return;
+        if (m_filled < 0) {
+            if (target >= m_top)
+                m_top = target;
+        } else if (target >= m_filled) {
+            m_filled = target;
+        }
+        m_clusterEnd = 0; // placed afresh from here
+    }
+
+    // Whether a half-width run beginning at `at` takes the character after it into its cell.
+    bool runPairs(qsizetype at, qsizetype limit) const
+    {
+        if (at + 1 >= limit)
+            return false;
+        const char16_t c = m_d[at + 1];
+        return isHalfWidthGraphic(c) ||
+               (c == u' ' && at + 2 < limit && isHalfWidthGraphic(m_d[at + 2]));
+    }
+
     template <typename Sink> bool openColumn(Sink& sink, qsizetype at)
     {
-        if (m_column < 0 || m_column + 1 >= Columns || m_pendingBreak) {
-            if (!sink.page({at, m_runEnd, m_runKind, 0}))
+        if (m_column < 0 || m_column + 1 >= m_columns || m_pendingBreak) {
+            if (!sink.page({at, m_runEnd, m_runKind, 0, qint16(m_top)}))
                 return false;
             m_column = 0;
         } else {
@@ -168,6 +320,8 @@ private:
         return true;
     }
 
+    int m_columns = Columns;
+    int m_rows = Rows;
     const char16_t* m_d = nullptr;
     qsizetype m_n = 0;
     const QList<qsizetype>* m_breaks = nullptr;
@@ -178,6 +332,13 @@ private:
     int m_column = -1; // on the current page; -1 before its first
     int m_filled = -1; // cells filled in the column; -1: the next cell opens a column
     int m_hanging = 0;
+    qsizetype m_clusterEnd = 0; // the units before it were placed together
+    const QList<LineLayout>* m_layouts = nullptr;
+    qsizetype m_layout = 0;
+    const QList<Annotation>* m_marks = nullptr;
+    qsizetype m_mark = 0;
+    int m_top = 0;  // the row the next column of this line begins at
+    int m_wrap = 0; // the row the line's later columns begin at
     bool m_lineHasCells = false;
     bool m_pendingBreak = false;
 };

@@ -9,8 +9,9 @@ constexpr int KeptPages = 5;
 } // namespace
 
 ManuscriptPages::ManuscriptPages(std::shared_ptr<const DocumentLines> document,
-                                 const QString& title)
-    : m_index(ManuscriptIndex::unread(document)), m_document(std::move(document)), m_title(title)
+                                 const QString& title, ManuscriptFormat format)
+    : m_index(ManuscriptIndex::unread(document, format)), m_document(std::move(document)),
+      m_title(title)
 {
 }
 
@@ -69,5 +70,6 @@ void ManuscriptPages::paintPage(QPainter& painter, int index, const QRectF& area
     sheet.title = m_title;
     sheet.number = index + 1;
     sheet.count = complete() ? pageCount() : 0;
+    sheet.format = format();
     m_painter.paint(painter, area, sheet);
 }

@@ -17,7 +17,8 @@
 class ManuscriptPages : public PageSource
 {
 public:
-    ManuscriptPages(std::shared_ptr<const DocumentLines> document, const QString& title);
+    ManuscriptPages(std::shared_ptr<const DocumentLines> document, const QString& title,
+                    ManuscriptFormat format = {});
     ManuscriptPages(const ManuscriptPages&) = delete;
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
 
@@ -42,6 +43,7 @@ public:
     const ManuscriptIndex& index() const { return m_index; }
     const QString& title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
+    const ManuscriptFormat& format() const { return m_index.format(); }
     ManuscriptPainter& painter() { return m_painter; }
 
 private:

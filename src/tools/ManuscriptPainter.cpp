@@ -2,15 +2,13 @@
 
 #include "text/VerticalOrientation.h"
 #include "text/VerticalText.h"
+#include "tools/ManuscriptMarks.h"
 
 #include <QPainter>
 #include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
-
-using manuscript::Columns;
-using manuscript::Rows;
 
 constexpr qreal StripShare = 0.45;  // the ruby strip, of a cell
 constexpr qreal CentreShare = 1.4;  // the centre strip, of a cell
@@ -63,7 +61,7 @@ ManuscriptPainter::~ManuscriptPainter() = default;
 QRectF ManuscriptPainter::Grid::cellRect(int column, int row) const
 {
     const qreal columnRight =
-        topRight.x() - column * (cell + strip) - (column >= Columns / 2 ? centre : 0);
+        topRight.x() - column * (cell + strip) - (column >= centreAfter ? centre : 0);
     return QRectF(columnRight - strip - cell, topRight.y() + row * cell, cell, cell);
 }
 
@@ -75,28 +73,34 @@ QRectF ManuscriptPainter::Grid::rubyRect(int column, int row, int rows) const
 
 QRectF ManuscriptPainter::Grid::centreRect() const
 {
-    const qreal right = topRight.x() - Columns / 2 * (cell + strip);
-    return QRectF(right - centre, topRight.y(), centre, Rows * cell);
+    const qreal right = topRight.x() - centreAfter * (cell + strip);
+    return QRectF(right - centre, topRight.y(), centre, rows * cell);
 }
 
 QRectF ManuscriptPainter::Grid::frame() const
 {
-    const qreal width = Columns * (cell + strip) + centre;
-    return QRectF(topRight.x() - width, topRight.y(), width, Rows * cell);
+    const qreal width = columns * (cell + strip) + centre;
+    return QRectF(topRight.x() - width, topRight.y(), width, rows * cell);
 }
 
-ManuscriptPainter::Grid ManuscriptPainter::gridFor(const QRectF& area)
+ManuscriptPainter::Grid ManuscriptPainter::gridFor(const QRectF& area,
+                                                   const ManuscriptFormat& format)
 {
     Grid grid;
+    grid.columns = std::max(1, format.columns);
+    grid.rows = std::max(1, format.rows);
+    grid.centreAfter = format == ManuscriptFormat() ? grid.columns / 2 : grid.columns;
+    grid.lines = format.grid;
+    const int columns = grid.columns, rows = grid.rows;
     // Room around the grid, and one cell below it for hanging punctuation.
-    const qreal byWidth = area.width() * 0.94 / (Columns * (1 + StripShare) + CentreShare);
-    const qreal byHeight = area.height() * 0.88 / (Rows + 1);
+    const qreal byWidth = area.width() * 0.94 / (columns * (1 + StripShare) + CentreShare);
+    const qreal byHeight = area.height() * 0.88 / (rows + 1);
     grid.cell = std::max<qreal>(1, std::min(byWidth, byHeight));
     grid.strip = grid.cell * StripShare;
     grid.centre = grid.cell * CentreShare;
-    const qreal width = Columns * (grid.cell + grid.strip) + grid.centre;
+    const qreal width = columns * (grid.cell + grid.strip) + grid.centre;
     grid.topRight = QPointF(area.center().x() + width / 2,
-                            area.top() + (area.height() - (Rows + 1) * grid.cell) / 2);
+                            area.top() + (area.height() - (rows + 1) * grid.cell) / 2);
     return grid;
 }
 
@@ -113,7 +117,7 @@ void ManuscriptPainter::prepareFonts(qreal cell)
 
 void ManuscriptPainter::paint(QPainter& painter, const QRectF& area, const Sheet& sheet)
 {
-    const Grid grid = gridFor(area);
+    const Grid grid = gridFor(area, sheet.format);
     prepareFonts(grid.cell);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,19 +141,21 @@ void ManuscriptPainter::paintGrid(QPainter& painter, const Grid& grid)
     pen.setWidthF(std::max<qreal>(1, grid.cell / 40));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    QList<QLineF> lines;
-    lines.reserve(Columns * (Rows + 1));
-    for (int column = 0; column < Columns; ++column) {
-        const QRectF top = grid.cellRect(column, 0);
-        const qreal bottom = top.top() + Rows * grid.cell;
-        lines.append(QLineF(top.left(), top.top(), top.left(), bottom));
-        lines.append(QLineF(top.right(), top.top(), top.right(), bottom));
-        for (int row = 1; row < Rows; ++row) {
-            const qreal y = top.top() + row * grid.cell;
-            lines.append(QLineF(top.left(), y, top.right(), y));
+    if (grid.lines) {
+        QList<QLineF> lines;
+        lines.reserve(grid.columns * (grid.rows + 1));
+        for (int column = 0; column < grid.columns; ++column) {
+            const QRectF top = grid.cellRect(column, 0);
+            const qreal bottom = top.top() + grid.rows * grid.cell;
+            lines.append(QLineF(top.left(), top.top(), top.left(), bottom));
+            lines.append(QLineF(top.right(), top.top(), top.right(), bottom));
+            for (int row = 1; row < grid.rows; ++row) {
+                const qreal y = top.top() + row * grid.cell;
+                lines.append(QLineF(top.left(), y, top.right(), y));
+            }
         }
+        painter.drawLines(lines);
     }
-    painter.drawLines(lines);
     pen.setWidthF(pen.widthF() * 2);
     painter.setPen(pen);
     painter.drawRect(grid.frame());
@@ -202,11 +208,7 @@ void ManuscriptPainter::paintCell(QPainter& painter, const Grid& grid, const Man
         break;
     }
     }
-    if (cell.dots) {
-        const qreal radius = grid.cell * 0.07;
-        const QPointF centre(box.right() + grid.strip / 2, box.center().y());
-        painter.drawEllipse(centre, radius, radius);
-    }
+    paintCellMarks(painter, box, grid.strip, cell);
 }
 
 void ManuscriptPainter::paintRuby(QPainter& painter, const Grid& grid, const ManuscriptRuby& ruby)

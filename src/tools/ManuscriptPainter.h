@@ -26,6 +26,7 @@ public:
         QString title;
         int number = 1; // from 1
         int count = 1; // 0 while not known yet
+        ManuscriptFormat format;
     };
 
     // area: the paper, in the painter's device pixels; the sheet is centred in it.
@@ -38,12 +39,17 @@ public:
         qreal strip = 0; // the ruby strip right of each column's cells
         qreal centre = 0; // the centre strip's width
         QPointF topRight; // the grid's outer top right corner
+        int columns = manuscript::Columns;
+        int rows = manuscript::Rows;
+        int centreAfter = manuscript::Columns / 2; // columns right of the centre strip
+        bool lines = true;                         // cells drawn, or only the frame
         QRectF cellRect(int column, int row) const;
         QRectF rubyRect(int column, int row, int rows) const;
         QRectF centreRect() const;
         QRectF frame() const;
     };
-    static Grid gridFor(const QRectF& area);
+    // The 柱 stands between the halves of a standard sheet, left of the columns on the others.
+    static Grid gridFor(const QRectF& area, const ManuscriptFormat& format = {});
 
     QColor lineColor = QColor(190, 80, 60);
     QColor inkColor = Qt::black;

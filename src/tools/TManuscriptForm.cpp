@@ -9,6 +9,7 @@
 #include "tools/ManuscriptView.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,11 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     AbortButton = makeButton(QStringLiteral("中止"), "AbortButton",
                              &TManuscriptForm::AbortButtonClick);
     AbortButton->setEnabled(false);
+    FormatBox = new QComboBox(this);
+    FormatBox->setObjectName(QStringLiteral("FormatBox"));
+    FormatBox->setFocusPolicy(Qt::NoFocus);
+    for (const ManuscriptFormat& format : ManuscriptFormat::offered())
+        FormatBox->addItem(format.caption());
     PageBox = new QSpinBox(this);
     PageBox->setObjectName(QStringLiteral("PageBox"));
     PageBox->setRange(1, 1);
@@ -67,6 +73,7 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     bar->addWidget(AbortButton);
     bar->addWidget(ProgressLabel);
     bar->addStretch(1);
+    bar->addWidget(FormatBox);
     bar->addWidget(PageBox);
     bar->addWidget(PageCountLabel);
     auto* layout = new QVBoxLayout(this);
@@ -75,6 +82,11 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     layout->addWidget(PageView, 1);
 
     connect(PageBox, &QSpinBox::valueChanged, this, [this](int value) { setPage(value - 1); });
+    connect(FormatBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < ManuscriptFormat::offered().size())
+            setFormat(ManuscriptFormat::offered()[index]);
+    });
+    PageView->setPaper(paperFor(m_format));
     connect(PageView, &ManuscriptView::pageStep, this, [this](int delta) { setPage(m_page + delta); });
     connect(PageView, &ManuscriptView::pageJump, this,
             [this](bool toEnd) { setPage(toEnd ? pageCount() - 1 : 0); });
@@ -97,9 +109,44 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
 
 TManuscriptForm::~TManuscriptForm() = default;
 
+// The work's name: the file's without its .txt.
 QString TManuscriptForm::title() const
 {
-    return m_context.core.isUntitled() ? QString() : QFileInfo(m_context.core.FileName).fileName();
+    if (m_context.core.isUntitled())
+        return QString();
+    const QString name = QFileInfo(m_context.core.FileName).fileName();
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
+
+QPageLayout TManuscriptForm::paperFor(const ManuscriptFormat& format)
+{
+    const QMarginsF margins(10, 10, 10, 10);
+    if (format == ManuscriptFormat())
+        return QPageLayout(QPageSize(QPageSize::JisB4), QPageLayout::Landscape, margins);
+    if (format.grid && format.columns <= format.rows)
+        return QPageLayout(QPageSize(QPageSize::JisB5), QPageLayout::Portrait, margins);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, margins);
+}
+
+void TManuscriptForm::setFormat(const ManuscriptFormat& format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    const int index = int(ManuscriptFormat::offered().indexOf(format));
+    if (index >= 0 && FormatBox->currentIndex() != index) {
+        const QSignalBlocker block(FormatBox);
+        FormatBox->setCurrentIndex(index);
+    }
+    // The print dialog's paper was for the other format.
+    m_paperChosen = false;
+    PageView->setPaper(paperFor(m_format));
+    if (isVisible()) {
+        // The same place in the text, on the new sheets.
+        const ManuscriptPage* shown = m_pages ? m_pages->page(m_page) : nullptr;
+        m_caret = shown ? int(shown->start) : -1;
+        readText();
+    }
 }
 
 void TManuscriptForm::retitle()
@@ -129,7 +176,7 @@ void TManuscriptForm::readText()
 {
     m_reread.stop();
     m_reading = std::make_shared<ManuscriptPages>(
-        m_context.textEdit.documentLines(), title());
+        m_context.textEdit.documentLines(), title(), m_format);
     readStep();
 }
 
@@ -236,20 +283,21 @@ void TManuscriptForm::setPage(int page)
     PageView->showPage(m_pages, m_page);
 }
 
-// Manuscript paper is landscape: JIS B4, the size the sheets are made in, where the printer
-// the dialog opens on has it, otherwise A4. What the dialog then chooses stays for this window.
+// The format's paper where the printer the dialog opens on has it, otherwise A4 the same way
+// round. What the dialog then chooses stays for this window, until the format changes.
 void TManuscriptForm::preparePaper()
 {
     if (m_paperChosen)
         return;
     m_paperChosen = true;
     QPrinter& printer = m_printer.settings();
+    const QPageLayout wanted = paperFor(m_format);
     const QList<QPageSize> offered = QPrinterInfo(printer).supportedPageSizes();
-    const bool b4 = std::any_of(offered.begin(), offered.end(), [](const QPageSize& size) {
-        return size.id() == QPageSize::JisB4;
+    const bool has = std::any_of(offered.begin(), offered.end(), [&](const QPageSize& size) {
+        return size.id() == wanted.pageSize().id();
     });
-    printer.setPageSize(QPageSize(b4 ? QPageSize::JisB4 : QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(has ? wanted.pageSize() : QPageSize(QPageSize::A4));
+    printer.setPageOrientation(wanted.orientation());
     PageView->setPaper(printer.pageLayout());
 }
 
@@ -292,8 +340,19 @@ void TManuscriptForm::PdfButtonClick()
     const std::optional<QString> path = m_context.dialogs.saveFileName(request);
     if (!path)
         return;
-    preparePaper();
-    m_printer.settings().setDocName(title());
+    // The file is no printer's: it takes the format's own paper, whatever a print chose.
+    QPrinter& printer = m_printer.settings();
+    const QPageLayout before = printer.pageLayout();
+    const QPageLayout paper = paperFor(m_format);
+    printer.setPageSize(paper.pageSize());
+    printer.setPageOrientation(paper.orientation());
+    struct Restore
+    {
+        QPrinter& printer;
+        QPageLayout layout;
+        ~Restore() { printer.setPageLayout(layout); }
+    } restore{printer, before};
+    printer.setDocName(title());
     m_printer.save(pagesForJob(), *path);
     startedJob();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "text/ManuscriptLayout.h"
 #include "tools/Printer.h"
 
+#include <QPageLayout>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -10,6 +12,7 @@
 
 class ManuscriptPages;
 class ManuscriptView;
+class QComboBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -34,6 +37,7 @@ public:
     QToolButton* PrintButton = nullptr; // 印刷
     QToolButton* PdfButton = nullptr;   // PDF に保存
     QToolButton* AbortButton = nullptr; // 中止
+    QComboBox* FormatBox = nullptr;     // the sheet's format: 20 × 20, 20 × 10, gridless ones
     QSpinBox* PageBox = nullptr;        // the sheet shown, from 1
     QLabel* PageCountLabel = nullptr;   // "/ M"
     QLabel* ProgressLabel = nullptr;    // how far a running job is
@@ -47,6 +51,13 @@ public:
     int page() const { return m_page; }
     int pageCount() const;
     void setPage(int page);
+    // One of ManuscriptFormat::offered(); the sheets are read again in it.
+    void setFormat(const ManuscriptFormat& format);
+    const ManuscriptFormat& format() const { return m_format; }
+    // The paper a format is printed and saved on: the standard sheet on JIS B4 landscape, the
+    // size such paper is made in; 20 × 10 on B5 portrait (half of it); the gridless ones on A4
+    // landscape, as contests ask.
+    static QPageLayout paperFor(const ManuscriptFormat& format);
 
     void PrintButtonClick();
     void PdfButtonClick();
@@ -87,4 +98,5 @@ private:
     std::function<void(int)> m_whenCounted;
     Dialogs::PrintRequest m_printRequest;
     bool m_paperChosen = false;
+    ManuscriptFormat m_format;
 };

@@ -101,6 +101,12 @@ void TestStyleCheck::rules_data()
     QTest::newRow("mixed digits tie: the kind that came second")
         << u"１２と34"_qs << QStringList{u"1:4 MixedDigits 34"_qs};
     QTest::newRow("one kind of digits") << u"１２と３４"_qs << QStringList{};
+    QTest::newRow("notation the sheets do not read")
+        << u"第一章［＃「第一章」は大見出し］\r\n重要［＃「重要」に傍点］［＃改丁］※［＃「口＋世」、110-7］"
+           u"［＃左に傍線］あ［＃左に傍線終わり］［＃注］［＃閉じない\r\n［＃］"_qs
+        << QStringList{u"1:4 UnknownNotation ［＃「第一章」は大見出し］"_qs,
+                       u"2:19 UnknownNotation ［＃「口＋世」、110-7］"_qs,
+                       u"2:51 UnknownNotation ［＃注］"_qs, u"3:1 UnknownNotation ［＃］"_qs};
     QTest::newRow("clean prose")
         << u"　吾輩は猫である。名前はまだ無い。\r\n「どこで生れたか……とんと見当がつかぬ」"_qs
         << QStringList{};
@@ -116,7 +122,7 @@ void TestStyleCheck::rules()
 void TestStyleCheck::eachRuleSwitchesOff()
 {
     const QString text = u"　段落。\r\n　段落。\r\n　段落。\r\n段落…。「はい。」本当！嘘―？\r\n"
-                         u"ｶﾅ、サーバとサーバー、全て、すべて、すべて、1と１１、甲と乙、乙"_qs;
+                         u"ｶﾅ、サーバとサーバー、全て、すべて、すべて、1と１１、甲と乙、乙［＃注］"_qs;
     const std::vector<VariantPair> pairs{{u"甲"_qs, u"乙"_qs}};
     const std::vector<StyleFinding> all = checkStyle(text, StyleRules(), pairs);
     for (int r = 0; r < StyleRuleCount; ++r) {

@@ -1,4 +1,5 @@
 #include "core/WriterCounts.h"
+#include "ManuscriptReference.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -46,9 +47,10 @@ void TestWriterCounts::counts_data()
         << u"\r\n"_qs << qsizetype(0) << qsizetype(0) << qsizetype(1);
     QTest::newRow("full stop hangs at the end of a full row")
         << (row.repeated(20) + u"。"_qs) << qsizetype(401) << qsizetype(401) << qsizetype(1);
-    QTest::newRow("a run of closers hangs")
-        << (row.repeated(20) + u"。」』）］、，．"_qs) << qsizetype(408) << qsizetype(408)
-        << qsizetype(1);
+    QTest::newRow("two closers do not both hang: the last character moves on with them")
+        << (row.repeated(20) + u"。」"_qs) << qsizetype(402) << qsizetype(402) << qsizetype(2);
+    QTest::newRow("a closing mark that may not hang takes the last character to a new sheet")
+        << (row.repeated(20) + u"！"_qs) << qsizetype(401) << qsizetype(401) << qsizetype(2);
     QTest::newRow("a letter after the closers starts the row")
         << (row.repeated(20) + u"」あ"_qs) << qsizetype(402) << qsizetype(402) << qsizetype(2);
     QTest::newRow("opening brackets do not hang")
@@ -85,11 +87,10 @@ void TestWriterCounts::lines()
                                                u"原稿用紙 31 枚"_qs}));
 }
 
-// Random lines laid out on paper cell by cell: the pages agree.
+// Random lines of marks and brackets laid out on paper by the long-hand rules: the pages agree.
 void TestWriterCounts::pagesAgreeWithLaidOutRows()
 {
-    const QList<QChar> pool{u'あ', u'。', u'」', u'a', u'\u3000', u'「', u'、'};
-    const QString hanging = u"、。，．」』）］"_qs;
+    const QList<QChar> pool{u'あ', u'。', u'」', u'a', u'\u3000', u'「', u'、', u'！', u'…'};
     QRandomGenerator random(7);
     for (int round = 0; round < 2000; ++round) {
         QStringList lines;
@@ -102,27 +103,9 @@ void TestWriterCounts::pagesAgreeWithLaidOutRows()
             lines << line;
         }
         const QString text = lines.join(u"\r\n"_qs);
-        // A break at the very end of the text ends the last line; it opens none.
-        if (lines.last().isEmpty())
-            lines.removeLast();
-        // Cells per row; half-width letters go two to a cell.
-        QList<int> rows;
-        for (const QString& line : lines) {
-            rows.append(0);
-            bool halfCell = false;
-            for (QChar c : line) {
-                if (c == u'a' && halfCell) {
-                    halfCell = false;
-                    continue;
-                }
-                if (rows.last() >= 20 && !hanging.contains(c))
-                    rows.append(0);
-                ++rows.last();
-                halfCell = c == u'a';
-            }
-        }
-        const qsizetype expected = (rows.size() + 19) / 20;
-        QCOMPARE(countForWriter(text).manuscriptPages, expected);
+        int expected = 0;
+        modelLayout(parseAozora(text), &expected);
+        QCOMPARE(countForWriter(text).manuscriptPages, qsizetype(expected));
     }
 }
 

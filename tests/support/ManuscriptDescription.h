@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// A page as text: its cells (column/row, kind, dots, the characters) and its rubies, with
+// A page as text: its cells (column/row, kind, marks right (*) and left (<), the characters) and its rubies, with
 // positions taken relative to `origin` so pages read from different texts compare; without
 // positions at all for texts whose breaks differ.
 inline QString describePage(const ManuscriptPage& page, qsizetype origin, bool positions = true)
@@ -15,7 +15,10 @@ inline QString describePage(const ManuscriptPage& page, qsizetype origin, bool p
                      .arg(c.column)
                      .arg(c.row)
                      .arg(QStringLiteral("NHDL")[int(c.kind)])
-                     .arg(c.dots ? QStringLiteral("*") : QString())
+                     .arg((c.dots ? QStringLiteral("*%1").arg(int(c.mark)) : QString()) +
+                          (c.leftMark != MarkStyle::None
+                               ? QStringLiteral("<%1").arg(int(c.leftMark))
+                               : QString()))
                      .arg(positions ? QString::number(c.start - origin) : QString())
                      .arg(page.text.mid(c.start, c.length));
     for (const ManuscriptRuby& r : page.rubies)

@@ -2,18 +2,24 @@
 
 #include <QTest>
 
-// Annotations written as "R3+2:かんじ" (ruby on 2 units from 3) or "D3+2" (dots), joined by
-// spaces, so a row reads like the text it describes.
+// Annotations written as "R3+2:かんじ" (ruby on 2 units from 3), "D3+2" (傍点), "D3+2/丸傍点"
+// (another mark, "/左/" on the left) or "U3+2" (縦中横), joined by spaces, so a row reads like
+// the text it describes.
 static QString describe(const AozoraText& parsed)
 {
+    static const QStringList styles{u""_qs,       u""_qs,       u"白ゴマ傍点"_qs, u"丸傍点"_qs,
+                                    u"白丸傍点"_qs, u"黒三角傍点"_qs, u"白三角傍点"_qs,
+                                    u"二重丸傍点"_qs, u"蛇の目傍点"_qs, u"ばつ傍点"_qs,
+                                    u"傍線"_qs,   u"二重傍線"_qs, u"鎖線"_qs,     u"破線"_qs,
+                                    u"波線"_qs};
     QStringList parts;
     for (const Annotation& a : parsed.annotations) {
-        QString s = QStringLiteral("%1%2+%3")
-                        .arg(QChar(a.kind == Annotation::Ruby ? u'R' : u'D'))
-                        .arg(a.start)
-                        .arg(a.length);
+        const char16_t kind = a.kind == Annotation::Ruby ? u'R' : a.kind == Annotation::Dots ? u'D' : u'U';
+        QString s = QStringLiteral("%1%2+%3").arg(QChar(kind)).arg(a.start).arg(a.length);
         if (a.kind == Annotation::Ruby)
             s += u':' + parsed.ruby(a).toString();
+        if (a.kind == Annotation::Dots && (a.left || a.mark != MarkStyle::Sesame))
+            s += (a.left ? u"/左/"_qs : u"/"_qs) + styles[int(a.mark)];
         parts << s;
     }
     return parts.join(u' ');
@@ -93,8 +99,46 @@ void TestAozoraText::parse_data()
         << u"｜漢字と仮名［＃「仮名」に傍点］《かんじとかな》"_qs << u"漢字と仮名"_qs
         << u"R0+5:かんじとかな D3+2"_qs << none;
     QTest::newRow("other notes are dropped")
-        << u"第一章［＃「第一章」は大見出し］\n※［＃「てへん＋劣」、第3水準1-84-77］"_qs
+        << u"第一章［＃「第一章」は大見出し］\n※［＃「口＋世」、110-7］［＃注］"_qs
         << u"第一章\n※"_qs << QString() << none;
+    QTest::newRow("every kind of 傍点")
+        << u"甲［＃「甲」に白ゴマ傍点］乙［＃「乙」に丸傍点］丙［＃「丙」に白丸傍点］丁［＃「丁」に黒三角傍点］"
+           u"戊［＃「戊」に白三角傍点］己［＃「己」に二重丸傍点］庚［＃「庚」に蛇の目傍点］辛［＃「辛」にばつ傍点］"_qs
+        << u"甲乙丙丁戊己庚辛"_qs
+        << u"D0+1/白ゴマ傍点 D1+1/丸傍点 D2+1/白丸傍点 D3+1/黒三角傍点 D4+1/白三角傍点 "
+           u"D5+1/二重丸傍点 D6+1/蛇の目傍点 D7+1/ばつ傍点"_qs
+        << none;
+    QTest::newRow("every kind of 傍線, and the left side")
+        << u"甲［＃「甲」に傍線］乙［＃「乙」に二重傍線］丙［＃「丙」に鎖線］丁［＃「丁」に破線］"
+           u"戊［＃「戊」に波線］己［＃「己」の左に傍点］庚［＃「庚」の左に傍線］"_qs
+        << u"甲乙丙丁戊己庚"_qs
+        << u"D0+1/傍線 D1+1/二重傍線 D2+1/鎖線 D3+1/破線 D4+1/波線 D5+1/左/ D6+1/左/傍線"_qs
+        << none;
+    QTest::newRow("a range of 傍点 and of 左に傍線")
+        << u"これは［＃傍点］大事［＃傍点終わり］で［＃左に傍線］とても［＃左に傍線終わり］だ"_qs
+        << u"これは大事でとてもだ"_qs << u"D3+2 D6+3/左/傍線"_qs << none;
+    QTest::newRow("ranges nest, in start order")
+        << u"［＃傍線］あ［＃丸傍点］い［＃丸傍点終わり］う［＃傍線終わり］"_qs << u"あいう"_qs
+        << u"D0+3/傍線 D1+1/丸傍点"_qs << none;
+    QTest::newRow("a range that does not close on its line marks nothing")
+        << u"［＃傍点］大\n事［＃傍点終わり］"_qs << u"大\n事"_qs << QString() << none;
+    QTest::newRow("縦中横 by name and as a range")
+        << u"第12話［＃「12」は縦中横］と［＃縦中横］!?［＃縦中横終わり］"_qs << u"第12話と!?"_qs
+        << u"U1+2 U5+2"_qs << none;
+    QTest::newRow("改丁 and 改見開き begin a page")
+        << u"あ［＃改丁］い\n［＃改見開き］\nう"_qs << u"あい\nう"_qs << QString()
+        << QList<qsizetype>{1, 3};
+    QTest::newRow("外字 of the third level")
+        << u"※［＃「木＋靈」、第3水準1-86-29］の窓と※［＃「てへん＋劣」、第3水準1-84-77］"_qs
+        << u"欞の窓と挘"_qs << QString() << none;
+    QTest::newRow("外字 of the fourth level, outside the BMP, with its page and line")
+        << u"※［＃「丿＋一」、第4水準2-1-1、123-4］《よみ》"_qs << QString::fromUcs4(U"𠂉")
+        << u"R0+2:よみ"_qs << none;
+    QTest::newRow("外字 by its Unicode code")
+        << u"あ※［＃「木＋靈」、U+6B1E、45-6］"_qs << u"あ欞"_qs << QString() << none;
+    QTest::newRow("外字 without a code, or a code of no character, keeps ※")
+        << u"※［＃「口＋世」、110-7］※［＃「x」、第3水準1-95-1］"_qs << u"※※"_qs << QString()
+        << none;
     QTest::newRow("a line of notes only leaves no line")
         << u"［＃ここから２字下げ］\r\n本文\r\n［＃ここで字下げ終わり］\r\n"_qs << u"本文\r\n"_qs
         << QString() << none;

@@ -84,8 +84,10 @@ void TestManuscriptIndex::pagesFromLines_data()
         << (QString(397, u'え') + u"重要語句です［＃「重要語句」に傍点］。"_qs);
     QTest::newRow("dots whose word is on the page before")
         << (QString(390, u'え') + u"重要"_qs + QString(30, u'お') + u"［＃「重要」に傍点］"_qs);
+    // The base's digits take cells 397..401, so the page end cuts it and the dotted あ is on
+    // the next page: a ruby listed after those dots would be missing from the first page.
     QTest::newRow("dots inside an explicit base the page end cuts")
-        << (QString(390, u'え') + u"｜1234567890あ［＃「あ」に傍点］《かず》"_qs);
+        << (QString(397, u'え') + u"｜1234567890あ［＃「あ」に傍点］《かず》"_qs);
     QTest::newRow("a line over three pages with marks")
         << (u"｜吾輩《わがはい》は猫［＃「猫」に傍点］である。"_qs.repeated(60) + u"\n終"_qs);
     QTest::newRow("page break on its own line between pages")
@@ -107,6 +109,15 @@ void TestManuscriptIndex::pagesFromLines_data()
         << (u"あ\r\n\n\r\r\n"_qs.repeated(30) + u"｜字《じ》\r"_qs + fullColumns(25, u'く'));
     QTest::newRow("a character outside the BMP at the cut")
         << (QString(399, u'け') + QString::fromUcs4(U"𠮷《しか》野"));
+    QTest::newRow("a block of 字下げ across the page end")
+        << (u"［＃ここから２字下げ］\r\n"_qs + (QString(30, u'さ') + u"\r\n"_qs).repeated(14) +
+            u"［＃ここで字下げ終わり］\r\n終"_qs);
+    QTest::newRow("字下げ of a line the page end cuts")
+        << (fullColumns(19) + u"［＃３字下げ］"_qs + QString(40, u'し') + u"\r\n次"_qs);
+    QTest::newRow("地付き on the first column of a page")
+        << (fullColumns(20) + u"［＃地から１字上げ］署名"_qs);
+    QTest::newRow("縦中横 and 傍点 kinds at the page end")
+        << (QString(399, u'す') + u"!?［＃「!?」は縦中横］と語［＃「と語」の左に波線］"_qs);
     QTest::newRow("unclosed notation across the page end")
         << (QString(398, u'こ') + u"［＃閉じない《ひらく｜だけ\r\n"_qs + page);
 }
@@ -152,6 +163,8 @@ void TestManuscriptIndex::randomDocuments()
                            u" "_qs,         u"\n"_qs,       u"\n"_qs,
                            u"《かな》"_qs,  u"｜"_qs,        u"［＃改ページ］"_qs,
                            u"［＃「あ」に傍点］"_qs,         u"［＃注］"_qs,
+                           u"［＃ここから２字下げ］"_qs,     u"［＃ここで字下げ終わり］"_qs,
+                           u"［＃地付き］"_qs,               u"［＃「1」は縦中横］"_qs,
                            QString::fromUcs4(U"𠮷")};
     // One kind of line break per document, as the editor and files give them. (With a lone CR
     // and a lone LF on either side of a line of notes only, the whole text joins them into one

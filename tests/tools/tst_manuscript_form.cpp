@@ -2,10 +2,12 @@
 #include "MainFormFixture.h"
 #include "NeededTool.h"
 #include "PdfText.h"
+#include "tools/ManuscriptPages.h"
 #include "tools/TManuscriptForm.h"
 #include "tools/ManuscriptView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -171,12 +173,66 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
         QVERIFY(f.dialogs().errors().isEmpty());
         QCOMPARE(pdfPageCount(path), sheets);
-        // Landscape A4 unless the print dialog chose otherwise.
+        // The standard sheet's own paper: JIS B4, landscape.
         const QString info = runTool(QStringLiteral("pdfinfo"), {path});
-        QVERIFY2(info.contains(QStringLiteral("842 x 595")), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("1032 x 729")), qPrintable(info));
         // Only the finished file took the name: nothing else is left in the folder.
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("sheets.pdf")});
+    }
+
+    // Each format chosen in the window: its sheets, and the paper "PDF に保存" takes for it;
+    // count_chars>> goes on counting 20 x 20 sheets. A file's name shows without .txt.
+    void formats_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("paper"); // pdfinfo's page size, in points
+        // 100 lines of 30 kanji: two columns each in 20 cells, one in 40 or 42.
+        QTest::newRow("20 x 20") << 0 << u"20 × 20"_qs << 10 << u"1032 x 729"_qs;
+        QTest::newRow("20 x 10") << 1 << u"20 × 10"_qs << 20 << u"516 x 729"_qs;
+        QTest::newRow("40 x 30") << 2 << u"40 × 30（罫なし）"_qs << 4 << u"842 x 595"_qs;
+        QTest::newRow("42 x 34") << 3 << u"42 × 34（罫なし）"_qs << 3 << u"842 x 595"_qs;
+    }
+
+    void formats()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, caption);
+        QFETCH(int, sheets);
+        QFETCH(QString, paper);
+        MainFormFixture f;
+        QTemporaryDir out;
+        f.form().Core.FileName = out.filePath(QStringLiteral("作品.txt"));
+        f.text().setText(lines(100));
+        f.text().setCaret(0);
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QVERIFY(form);
+        QCOMPARE(form->FormatBox->itemText(format), caption);
+        form->FormatBox->setCurrentIndex(format);
+        QTRY_COMPARE_WITH_TIMEOUT(form->pages()->format(), ManuscriptFormat::offered()[format],
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->pages()->complete(), 10000);
+        QCOMPARE(form->pageCount(), sheets);
+        QCOMPARE(form->pages()->title(), QStringLiteral("作品"));
+        f.runCommand(QStringLiteral("count_chars>>"));
+        QCOMPARE(sheetsShown(f.command().text()), 10);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            SKIP_WITHOUT("pdfinfo is not installed (poppler-utils)");
+        const QString path = out.filePath(QStringLiteral("sheets.pdf"));
+        const QPageLayout printPaper = form->printerObject().settings().pageLayout();
+        f.dialogs().answerFile(path);
+        form->PdfButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QCOMPARE(pdfPageCount(path), sheets);
+        const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(paper), qPrintable(info));
+        // The print's paper is left as it was.
+        QVERIFY(form->printerObject().settings().pageLayout().isEquivalentTo(printPaper));
     }
 
     void abortedPdfLeavesTheOldFile()

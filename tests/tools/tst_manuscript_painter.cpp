@@ -107,6 +107,19 @@ private Q_SLOTS:
             << Case{QStringLiteral("点"), page({cell(2, 9, 0, 1, CellKind::Normal, true)}),
                     {{2, 9}, {2, 9, 1, true}}};
 
+        // Every kind of mark on the right, in the strip; on the left, in the strip of the
+        // column to the left.
+        for (int k = int(MarkStyle::Sesame); k <= int(MarkStyle::WavyLine); ++k) {
+            ManuscriptCell right = cell(2, 9, 0, 1, CellKind::Normal, true);
+            right.mark = MarkStyle(k);
+            QTest::newRow(qPrintable(QStringLiteral("mark %1 on the right").arg(k)))
+                << Case{QStringLiteral("点"), page({right}), {{2, 9}, {2, 9, 1, true}}};
+            ManuscriptCell left = cell(2, 9, 0, 1);
+            left.leftMark = MarkStyle(k);
+            QTest::newRow(qPrintable(QStringLiteral("mark %1 on the left").arg(k)))
+                << Case{QStringLiteral("点"), page({left}), {{2, 9}, {3, 9, 1, true}}};
+        }
+
         ManuscriptPage ruby = page({cell(5, 0, 0, 1), cell(5, 1, 1, 1)});
         ruby.rubies = {ManuscriptRuby{5, 0, 2, QStringLiteral("かんじ")}};
         QTest::newRow("ruby beside its base")
