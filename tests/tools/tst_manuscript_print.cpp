@@ -26,10 +26,12 @@ int sheetsShown(const QString& output)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// The character that tells each line apart: none of them is anywhere else in the text.
+// The character that tells each line apart: none of them is anywhere else in the text, nor
+// shares its glyph with a radical or a compatibility ideograph, whose code point a PDF reader
+// would give instead.
 const QString Markers = QStringLiteral(
-    "二三四五六七八九十百千万円月日時分秒山川海空花雨本森林田町村市国人口目耳手足心力金土火水石竹糸"
-    "貝車門雪雲電白赤青黄黒春夏");
+    "三四五七九百千万円時分秒川空花本森町村市国春夏秋冬朝昼夜池駅橋桜松杉岩島湖波港坂畑道星雲"
+    "電曇光影声歌詩紙筆机窓扉庭家店岸");
 
 // Rubies, dots, a page break and digits: notation that must take no cell. Each line is one
 // column, short of a column's end.
