@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // an LF into one CR LF where a line of notes only between them is taken out, so it reads
     // the same lines with every lone CR made CR LF.
     static const QRegularExpression loneCr(QStringLiteral("\r(?!\n)"));
-    const ManuscriptLayout whole = loneCr.match(text).hasMatch()
-                                       ? ManuscriptLayout(parseAozora(
-                                             QString(text).replace(loneCr, QStringLiteral("\r\n"))))
-                                       : layout;
+    const ManuscriptLayout whole =
+        loneCr.match(text).hasMatch()
+            ? ManuscriptLayout(parseAozora(QString(text).replace(loneCr, QStringLiteral("\r\n"))))
+            : layout;
     FUZZ_CHECK(counts.manuscriptPages == whole.pageCount());
     // The window reads the index a few lines at a time.
     ManuscriptIndex index = ManuscriptIndex::unread(text);

@@ -195,8 +195,7 @@ void TestStyleCheck::unrelatedEditsChangeNoFinding()
     const auto places = [&](const QString& text, bool removal) {
         QList<qsizetype> at;
         for (qsizetype i = 1; i + (removal ? 1 : 0) < text.size(); ++i)
-            if (isPlain(text[i - 1]) && isPlain(text[i]) &&
-                (!removal || isPlain(text[i + 1])))
+            if (isPlain(text[i - 1]) && isPlain(text[i]) && (!removal || isPlain(text[i + 1])))
                 at << i;
         return at;
     };

@@ -1,6 +1,6 @@
 #include "KillWriter.h"
-#include "Typing.h"
 #include "TestFiles.h"
+#include "Typing.h"
 #include "app/TMainForm.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"

@@ -183,7 +183,8 @@ class TestLoading : public QObject
             return {bytes + "end", text};
         }
         if (encoding == "EUC-JP")
-            return {QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\xA1\xC1\x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5 line\n")
+            return {QByteArray(
+                        "\xC6\xFC\xCB\xDC\xB8\xEC\xA1\xC1\x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5 line\n")
                             .repeated(lines) +
                         "end",
                     u"日本語～ｶﾀｶﾅ line\r\n"_qs.repeated(lines) + u"end"_qs};

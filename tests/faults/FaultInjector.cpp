@@ -16,10 +16,9 @@ template <typename T> T shimFunction(const char* name)
     return reinterpret_cast<T>(dlsym(RTLD_DEFAULT, name));
 }
 
-const char* const Variables[] = {"KORVAN_FAULT_PATH",  "KORVAN_FAULT_CALLS",
-                                 "KORVAN_FAULT_ERRNO", "KORVAN_FAULT_AT",
-                                 "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE",
-                                 "KORVAN_FAULT_CHANGE", "KORVAN_FAULT_WATCH"};
+const char* const Variables[] = {
+    "KORVAN_FAULT_PATH",  "KORVAN_FAULT_CALLS",      "KORVAN_FAULT_ERRNO",  "KORVAN_FAULT_AT",
+    "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE", "KORVAN_FAULT_CHANGE", "KORVAN_FAULT_WATCH"};
 
 // Disarms the shim however the action ends.
 struct Disarm

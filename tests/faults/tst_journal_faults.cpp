@@ -1,8 +1,8 @@
 #include "FaultInjector.h"
-#include "Typing.h"
 #include "MainFormFixture.h"
 #include "ManyChanges.h"
 #include "TestFiles.h"
+#include "Typing.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentLoader.h"
 #include "document/JournalRecovery.h"
@@ -137,12 +137,11 @@ void TestJournalFaults::restoreInStepsReadsOffTheWindow_data()
     QByteArray large = "first line";
     while (large.size() <= DocumentLoader::DefaultThreshold)
         large += "\r\n\x82\xa0\x82\xa2 a line of the large file";
-    QTest::newRow("many changes, the journal's copy") << u"doc.txt"_qs << lines << false << true
-                                                      << true;
+    QTest::newRow("many changes, the journal's copy")
+        << u"doc.txt"_qs << lines << false << true << true;
     QTest::newRow("many changes, the file") << u"doc.txt"_qs << lines << false << false << true;
-    QTest::newRow("many changes, UTF-8") << u"doc.txt"_qs
-                                         << numberedLines(60).join(u"\n"_qs).toUtf8() << true
-                                         << true << true;
+    QTest::newRow("many changes, UTF-8")
+        << u"doc.txt"_qs << numberedLines(60).join(u"\n"_qs).toUtf8() << true << true << true;
     QTest::newRow("many changes, RTF") << u"doc.rtf"_qs << rtf << false << true << true;
     QTest::newRow("a change in a large file") << u"doc.txt"_qs << large << false << true << false;
 }
@@ -194,7 +193,8 @@ void TestJournalFaults::restoreInStepsReadsOffTheWindow()
     QVERIFY(inSteps);
     QVERIFY2(reads > 0, "the restore read nothing of its base");
     QVERIFY2(onWindow == 0, qPrintable(u"%1 of %2 reads of the base were made on the window's "
-                                       "thread"_qs.arg(onWindow).arg(reads)));
+                                       "thread"_qs.arg(onWindow)
+                                           .arg(reads)));
     QCOMPARE(f.dialogs().errors(), QStringList());
     QCOMPARE(f.document(), text);
     QVERIFY(f.text().isModified());

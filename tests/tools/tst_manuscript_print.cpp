@@ -39,8 +39,8 @@ QString corpus()
 {
     QStringList lines;
     for (int i = 0; i < 30; ++i)
-        lines << Markers[i] +
-                     QStringLiteral("｜吾輩《わがはい》は猫である。名前《なまえ》はまだ無い。［＃「無い」に傍点］");
+        lines << Markers[i] + QStringLiteral("｜吾輩《わがはい》は猫である。名前《なまえ》はまだ無"
+                                             "い。［＃「無い」に傍点］");
     lines << QStringLiteral("［＃改ページ］");
     for (int i = 30; i < 60; ++i)
         lines << Markers[i] + QStringLiteral("1905年、東京《とうきょう》で書かれた。");
