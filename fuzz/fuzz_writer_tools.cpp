@@ -49,16 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // page pageOf names.
     const ManuscriptLayout layout(parseAozora(text));
     const QString& bare = layout.text().text;
-    // count_chars reads through the page index, line by line. The whole text joins a lone CR
-    // and an LF into one CR LF where a line of notes only between them is taken out, and so
-    // loses a line the index keeps; elsewhere the two agree sheet for sheet.
-    const ManuscriptIndex index(text);
-    FUZZ_CHECK(counts.manuscriptPages == index.pageCount());
-    if (!QRegularExpression(QStringLiteral("\r(?!\n)")).match(text).hasMatch()) {
-        FUZZ_CHECK(index.pageCount() == layout.pageCount());
-        for (int p = 0; p < index.pageCount(); ++p)
-            FUZZ_CHECK(index.page(p).cells.size() == layout.page(p).cells.size());
-    }
+    // count_chars reads through the page index, line by line; the whole-text layout, an
+    // independent reading, agrees with it sheet for sheet. The whole text joins a lone CR and
+    // an LF into one CR LF where a line of notes only between them is taken out, so it reads
+    // the same lines with every lone CR made CR LF.
+    static const QRegularExpression loneCr(QStringLiteral("\r(?!\n)"));
+    const ManuscriptLayout whole =
+        loneCr.match(text).hasMatch()
+            ? ManuscriptLayout(parseAozora(QString(text).replace(loneCr, QStringLiteral("\r\n"))))
+            : layout;
+    FUZZ_CHECK(counts.manuscriptPages == whole.pageCount());
+    // The window reads the index a few lines at a time.
+    ManuscriptIndex index = ManuscriptIndex::unread(text);
+    while (!index.readMore(1 + qsizetype(size % 13)))
+        FUZZ_CHECK(index.pageCount() <= whole.pageCount());
+    FUZZ_CHECK(index.pageCount() == whole.pageCount());
+    FUZZ_CHECK(index.characters() == counts.characters);
+    for (int p = 0; p < index.pageCount(); ++p)
+        FUZZ_CHECK(index.page(p).cells.size() == whole.page(p).cells.size());
     FUZZ_CHECK((layout.pageCount() == 0) == bare.isEmpty());
     qsizetype next = 0;
     for (int p = 0; p < layout.pageCount(); ++p) {

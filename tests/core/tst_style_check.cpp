@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 // The style check's rules, each on texts whose findings were worked out by hand, and the
@@ -199,15 +200,25 @@ void TestStyleCheck::variantPairs()
 }
 
 // A text's findings are what they are wherever the text stands: plain characters put in or
-// taken out between plain characters change none of them but their places.
+// taken out between plain characters change none of them but their places. The texts have such
+// places between all their marks and on every line, and every round edits some of them.
 void TestStyleCheck::unrelatedEditsChangeNoFinding()
 {
     const QString plain = u"山川花雨本書海空"_qs;
     const auto isPlain = [&](QChar c) { return plain.contains(c); };
+    // Where an edit between plain characters can go: an insertion before i, a removal at i.
+    const auto places = [&](const QString& text, bool removal) {
+        QList<qsizetype> at;
+        for (qsizetype i = 1; i + (removal ? 1 : 0) < text.size(); ++i)
+            if (isPlain(text[i - 1]) && isPlain(text[i]) && (!removal || isPlain(text[i + 1])))
+                at << i;
+        return at;
+    };
     const QStringList bases{
-        u"　山の本を書く。\r\n　海と空……花。\r\n「雨――」\r\n　川を見る！　本当。"_qs,
-        u"　山「本。」川…花！海\r\n空山\r\nｶﾅ山サーバ川サーバー花サーバー\r\n"
-        u"　１山2山3書\r\n全て山すべて"_qs,
+        u"　山川本書。海空\r\n　花雨……山川「海空。」本書！川山海\r\n山海―花空雨？書本\r\n"
+        u"「雨山」川花"_qs,
+        u"山川ｶﾅ海空サーバ本書サーバー花雨サーバー山川\r\n海空１山川2本書3雨花\r\n"
+        u"全て山川すべて海空雨すべて花雨"_qs,
     };
     QRandomGenerator random(35);
     for (const QString& base : bases) {
@@ -219,21 +230,42 @@ void TestStyleCheck::unrelatedEditsChangeNoFinding()
             return out;
         };
         const QStringList expected = essence(base);
+        QVERIFY(expected.size() >= 4);
+        // The runs of plain characters in the base, each a place the rounds must reach.
+        QList<int> runOf(base.size(), -1);
+        int runs = 0;
+        for (qsizetype i = 0; i < base.size(); ++i)
+            if (isPlain(base[i]))
+                runOf[i] = i > 0 && isPlain(base[i - 1]) ? runOf[i - 1] : runs++;
+        QSet<int> reached;
         for (int round = 0; round < 300; ++round) {
             QString text = base;
-            for (int edit = 0; edit < 8; ++edit) {
-                const qsizetype i = random.bounded(qsizetype(1), text.size());
-                if (!isPlain(text[i - 1]) || (i < text.size() && !isPlain(text[i])))
-                    continue;
-                if (random.bounded(2) && i + 1 < text.size() && isPlain(text[i + 1]))
+            // Insertions, then fewer removals: the round always leaves another text, and each
+            // insertion makes a place for a removal.
+            int inserts = 1 + random.bounded(5);
+            int removals = random.bounded(inserts);
+            for (bool first = true; inserts + removals > 0; first = false) {
+                const bool removal = inserts == 0;
+                const QList<qsizetype> at = places(text, removal);
+                QVERIFY2(!at.isEmpty(), qPrintable(text));
+                const qsizetype i = at[random.bounded(at.size())];
+                if (first)
+                    reached << runOf[removal ? i : i - 1];
+                if (removal) {
                     text.remove(i, 1);
-                else
+                    --removals;
+                } else {
                     text.insert(i, plain[random.bounded(plain.size())]);
+                    --inserts;
+                }
             }
+            QVERIFY2(text != base, qPrintable(u"round %1 left the text as it was"_qs.arg(round)));
             const QStringList got = essence(text);
             if (got != expected)
                 QFAIL(qPrintable(u"changed: "_qs + text + u"\n"_qs + got.join(u"\n"_qs)));
         }
+        // The first edits of the rounds reached every run of plain characters.
+        QCOMPARE(reached.size(), qsizetype(runs));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "ManyChanges.h"
 #include "Typing.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentLoader.h"
@@ -53,33 +54,6 @@ void settle(MainFormFixture& f)
 {
     if (CrashJournal* journal = CrashJournal::of(f.text()))
         journal->waitUntilWritten();
-}
-
-// Lines of a document, each with its number. Typed, sixty of them are more than the journal
-// folds later changes into.
-QStringList numberedLines(int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines << u"行%1 の本文です。"_qs.arg(i) + u"吾輩は猫である。"_qs.repeated(10);
-    return lines;
-}
-
-// Changes at many separate places, more than a restore applies in the editor one by one: a
-// character typed into every line, from the last up, and a line break into every seventh.
-void changeEveryLine(MainFormFixture& f)
-{
-    const QString text = f.document();
-    QList<qsizetype> starts{0};
-    for (qsizetype at = text.indexOf(u"\r\n"_qs); at >= 0; at = text.indexOf(u"\r\n"_qs, at + 2))
-        starts << at + 2;
-    for (qsizetype i = starts.size() - 1; i >= 0; --i) {
-        f.text().setCaret(starts[i] + 2);
-        typeText(&f.text(), u"変"_qs);
-        if (i % 7 == 3)
-            QTest::keyClick(&f.text(), Qt::Key_Return);
-    }
-    f.text().setCaret(9);
 }
 
 } // namespace
@@ -398,7 +372,7 @@ void TestJournalStart::unrestorableJournalIsKept()
     f.form().openDocument(path);
     QTest::keyClicks(&f.text(), u"typed "_qs);
     if (many)
-        changeEveryLine(f);
+        changeEveryLine(f.text());
     settle(f);
     writeFileBytes(path, "changed");
     for (const QString& name : QDir(recovery(f)).entryList({u"*.base"_qs}, QDir::Files))
@@ -530,7 +504,7 @@ void TestJournalStart::manyChangesRestoreInSteps()
         f.form().openDocument(path);
         QCOMPARE(f.form().Loader->isLoading(), false);
     }
-    changeEveryLine(f);
+    changeEveryLine(f.text());
     const QString text = f.document();
     const qsizetype caret = f.text().selStart();
     const QString title = f.form().windowTitle();
@@ -580,7 +554,7 @@ void TestJournalStart::restoreCutShortKeepsTheJournal()
     const QString path = f.folder() + u"doc.txt"_qs;
     writeFileBytes(path, Cp932::encode(numberedLines(60).join(u"\r\n"_qs)).bytes);
     f.form().openDocument(path);
-    changeEveryLine(f);
+    changeEveryLine(f.text());
     const QString text = f.document();
     settle(f);
 

@@ -1,6 +1,7 @@
 #include "KillWriter.h"
-#include "Typing.h"
 #include "TestFiles.h"
+#include "Typing.h"
+#include "app/TMainForm.h"
 #include "document/CrashJournal.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentLoader.h"
@@ -8,6 +9,7 @@
 #include "document/JournalRecovery.h"
 #include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -26,7 +28,8 @@
 // while saves run: the journal it leaves gives back exactly a state the document had, never a
 // mixture and never an error, and never one older than the last step the run knew to be on
 // disk (its sync points: the run waits for the journal's writes now and then, and notes the
-// step only then). KORVAN_KILL_RUNS sets the kills per row.
+// step only then). The next start restores as the window does, or, for the rows that say so,
+// with restoreJournal at once. KORVAN_KILL_RUNS sets the kills per row.
 class TestKillJournal : public QObject
 {
     Q_OBJECT
@@ -64,6 +67,7 @@ enum class Scenario { Typing, Loading, Saving };
 struct Setup
 {
     Scenario scenario;
+    QString folder; // the program folder, ending with "/"
     QString recovery;
     QString document; // the file the session starts from (and saves to)
     QString original; // a copy of it as it was at the start
@@ -135,9 +139,37 @@ bool isLoadStep(const Setup& s, int step)
     _exit(4);
 }
 
+// How the next start restores a journal.
+enum class Restore { AsTheWindow, AtOnce };
+struct Restored
+{
+    bool fromJournal = false;
+    bool inSteps = false; // the window rebuilt it on the loader's worker
+};
+
+// The window's start on the folder, answering はい to the one question: the restored text.
+QString restoreAsTheWindow(const Setup& s, QString& failure, bool& inSteps)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::Yes);
+    TMainForm form(ProgramFolder{s.folder}, dialogs);
+    inSteps = form.Loader->isLoading();
+    if (!QTest::qWaitFor([&] { return !form.Loader->isLoading(); }, 60000))
+        failure = u"the restore did not end"_qs;
+    else if (dialogs.questions().size() != 1 || !dialogs.errors().isEmpty())
+        failure = u"asked %1, errors: %2"_qs.arg(dialogs.questions().size())
+                      .arg(dialogs.errors().join(u'\n'));
+    else if (!form.TextEdit->isModified())
+        failure = u"restored as not modified"_qs;
+    // Ended as a confirmed quit ends it, the journal leaves nothing behind.
+    if (CrashJournal* journal = CrashJournal::of(*form.TextEdit))
+        journal->discard();
+    return form.TextEdit->text();
+}
+
 // What the next start finds: the restored text, or, without a journal, the text of the file the
 // document was last as.
-QString nextStart(const Setup& s, int steps, QString& failure, bool& fromJournal)
+QString nextStart(const Setup& s, Restore how, int steps, QString& failure, Restored& restored)
 {
     std::vector<LeftJournal> left = takeLeftJournals(s.recovery);
     if (left.size() > 1) {
@@ -145,7 +177,11 @@ QString nextStart(const Setup& s, int steps, QString& failure, bool& fromJournal
         return {};
     }
     RichEdit edit;
-    fromJournal = !left.empty();
+    restored.fromJournal = !left.empty();
+    if (!left.empty() && how == Restore::AsTheWindow) {
+        left.clear(); // unlocked, for the window to take
+        return restoreAsTheWindow(s, failure, restored.inSteps);
+    }
     if (left.empty()) {
         // Without a journal after the typing before the load, the load ended (its step may not
         // have been counted yet).
@@ -202,16 +238,24 @@ void writeLines(const QString& path, qsizetype bytes)
 void TestKillJournal::killedRunIsRestoredToARecentState_data()
 {
     QTest::addColumn<int>("scenario");
+    QTest::addColumn<int>("restore");
     QTest::addColumn<int>("kills");
     QTest::addColumn<int>("withinMs"); // the kill comes within this time of the start
-    QTest::newRow("typing") << int(Scenario::Typing) << 16 << 1500;
-    QTest::newRow("loading a large file") << int(Scenario::Loading) << 6 << 3000;
-    QTest::newRow("saving") << int(Scenario::Saving) << 16 << 2000;
+    const int atOnce = int(Restore::AtOnce);
+    const int window = int(Restore::AsTheWindow);
+    QTest::newRow("typing") << int(Scenario::Typing) << atOnce << 16 << 1500;
+    QTest::newRow("saving") << int(Scenario::Saving) << atOnce << 16 << 2000;
+    // Many changes, or a large base: the window rebuilds these on the loader's worker and puts
+    // them in in steps.
+    QTest::newRow("typing, restored by the window") << int(Scenario::Typing) << window << 8 << 1500;
+    QTest::newRow("loading a large file, restored by the window")
+        << int(Scenario::Loading) << window << 6 << 3000;
 }
 
 void TestKillJournal::killedRunIsRestoredToARecentState()
 {
     QFETCH(int, scenario);
+    QFETCH(int, restore);
     QFETCH(int, kills);
     QFETCH(int, withinMs);
     kills = killRuns(kills);
@@ -219,15 +263,20 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     QVERIFY(shared != MAP_FAILED);
     int restored = 0;
+    int inSteps = 0;
     int plainFiles = 0;
     qint64 oldestNs = 0;
     int behindSync = 0;
     for (int run = 0; run < kills; ++run) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const Setup s{Scenario(scenario), dir.path() + u"/recovery/"_qs,
-                      dir.path() + u"/doc.txt"_qs, dir.path() + u"/original.txt"_qs,
-                      dir.path() + u"/large.txt"_qs, quint32(1000 + run)};
+        const Setup s{Scenario(scenario),
+                      dir.path() + u'/',
+                      dir.path() + u"/recovery/"_qs,
+                      dir.path() + u"/doc.txt"_qs,
+                      dir.path() + u"/original.txt"_qs,
+                      dir.path() + u"/large.txt"_qs,
+                      quint32(1000 + run)};
         writeFileBytes(s.document, "a document\r\nof three\r\nlines");
         writeFileBytes(s.original, readFileBytes(s.document));
         if (s.scenario == Scenario::Loading)
@@ -249,8 +298,8 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         // The step under way may be on disk before the run counted it.
         const int steps = shared->steps.load();
         QString failure;
-        bool fromJournal = false;
-        const QString text = nextStart(s, steps, failure, fromJournal);
+        Restored how;
+        const QString text = nextStart(s, Restore(restore), steps, failure, how);
         QVERIFY2(failure.isEmpty(), qPrintable(u"kill %1: "_qs.arg(run) + failure));
         const int state = findState(s, steps + 1, text);
         QVERIFY2(state >= 0, qPrintable(u"kill %1 after %2 steps: a text the document never had"_qs
@@ -268,15 +317,19 @@ void TestKillJournal::killedRunIsRestoredToARecentState()
         // Whatever the kill left in the recovery folder has gone with the restore.
         if (QFileInfo::exists(s.recovery))
             QCOMPARE(folderEntries(s.recovery), QStringList());
-        ++(fromJournal ? restored : plainFiles);
+        ++(how.fromJournal ? restored : plainFiles);
+        inSteps += how.inSteps;
     }
     munmap(shared, sizeof(Shared));
-    // A row whose kills never met a journal would prove nothing about it.
+    // A row whose kills never met a journal would prove nothing about it, nor one meant for the
+    // window's restore in steps that never took it.
     QVERIFY2(restored > 0, "no kill left a journal to restore");
-    qInfo("%d kills: %d restored from the journal, %d with the document as its file (no "
-          "journal), 0 errors, 0 mixtures, none before its last sync point; oldest state: %lld "
-          "ms before the kill; most steps after a sync point: %d",
-          kills, restored, plainFiles, qlonglong(oldestNs / 1000000), behindSync);
+    if (Restore(restore) == Restore::AsTheWindow)
+        QVERIFY2(inSteps > 0, "no kill left a journal the window restores in steps");
+    qInfo("%d kills: %d restored from the journal (%d of them in steps), %d with the document "
+          "as its file (no journal), 0 errors, 0 mixtures, none before its last sync point; "
+          "oldest state: %lld ms before the kill; most steps after a sync point: %d",
+          kills, restored, inSteps, plainFiles, qlonglong(oldestNs / 1000000), behindSync);
 }
 
 QTEST_MAIN(TestKillJournal)

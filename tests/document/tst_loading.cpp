@@ -4,6 +4,7 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentLoader.h"
 #include "document/EncodingDetection.h"
+#include "platform/Cp932.h"
 #include "tools/TSearchForm.h"
 
 #include <QDeadlineTimer>
@@ -151,29 +152,43 @@ class TestLoading : public QObject
         return o;
     }
 
-    // Many lines of Japanese text in another encoding, LF or CR LF breaks.
-    static QByteArray foreignLines(int lines, const QByteArray& encoding)
+    // Many lines of Japanese text in another encoding, LF or CR LF breaks, and the text they
+    // stand for as the editor holds it, written out here: JIS's wave dash (〜) is stored as
+    // reading CP932 gives it (～).
+    struct Foreign
     {
+        QByteArray bytes;
         QString text;
-        for (int i = 0; i < lines; ++i)
-            text += u"日本語 ｶﾀｶﾅ line "_qs + QString::number(i) + (i % 2 ? u"\r\n"_qs : u"\n"_qs);
+    };
+    static Foreign foreignLines(int lines, const QByteArray& encoding)
+    {
+        QString source;
+        QString text;
+        for (int i = 0; i < lines; ++i) {
+            const QString line = u"日本語〜ｶﾀｶﾅ line "_qs + QString::number(i);
+            source += line + (i % 2 ? u"\r\n"_qs : u"\n"_qs);
+            text += QString(line).replace(u'〜', u'～') + u"\r\n"_qs;
+        }
+        source += u"end"_qs;
         text += u"end"_qs;
         if (encoding == "UTF-16") {
             QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-            return utf16.encode(text);
+            return {utf16.encode(source), text};
         }
         if (encoding == "ISO-2022-JP") {
             // Half-width katakana by escape, as such files carry it.
             QByteArray bytes;
             for (int i = 0; i < lines; ++i)
-                bytes += "\x1B$BF|K\\8l\x1B(B \x1B(I6@6E\x1B(B line " + QByteArray::number(i) +
-                         "\r\n";
-            return bytes + "end";
+                bytes += "\x1B$BF|K\\8l!A\x1B(I6@6E\x1B(B line " + QByteArray::number(i) + "\r\n";
+            return {bytes + "end", text};
         }
         if (encoding == "EUC-JP")
-            return QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC \x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5 line\n")
-                       .repeated(lines) + "end";
-        return text.toUtf8();
+            return {QByteArray(
+                        "\xC6\xFC\xCB\xDC\xB8\xEC\xA1\xC1\x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5 line\n")
+                            .repeated(lines) +
+                        "end",
+                    u"日本語～ｶﾀｶﾅ line\r\n"_qs.repeated(lines) + u"end"_qs};
+        return {source.toUtf8(), text};
     }
 
     // Opens the bytes as the user would, in one step or in pieces, and waits for the end;
@@ -300,27 +315,38 @@ private Q_SLOTS:
     void foreignStepsEndAsOneLoad_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // what they stand for
         QTest::addColumn<ForeignEncoding>("encoding");
         QTest::addColumn<Dialogs::Answer>("answer");
         using E = ForeignEncoding;
         const auto yes = Dialogs::Answer::Yes;
-        QTest::newRow("UTF-8") << foreignLines(200, "UTF-8") << E::Utf8 << yes;
-        QTest::newRow("UTF-8, read as CP932") << foreignLines(200, "UTF-8") << E::Utf8
-                                              << Dialogs::Answer::No;
-        QTest::newRow("UTF-16") << foreignLines(100, "UTF-16") << E::Utf16LE << yes;
-        QTest::newRow("EUC-JP") << foreignLines(100, "EUC-JP") << E::EucJp << yes;
-        QTest::newRow("ISO-2022-JP") << foreignLines(100, "ISO-2022-JP") << E::Iso2022Jp << yes;
+        const auto row = [](const char* name, const Foreign& file, E encoding,
+                            Dialogs::Answer answer) {
+            QTest::newRow(name) << file.bytes << file.text << encoding << answer;
+        };
+        row("UTF-8", foreignLines(200, "UTF-8"), E::Utf8, yes);
+        row("UTF-8, read as CP932", foreignLines(200, "UTF-8"), E::Utf8, Dialogs::Answer::No);
+        row("UTF-16", foreignLines(100, "UTF-16"), E::Utf16LE, yes);
+        row("EUC-JP", foreignLines(100, "EUC-JP"), E::EucJp, yes);
+        row("ISO-2022-JP", foreignLines(100, "ISO-2022-JP"), E::Iso2022Jp, yes);
     }
     void foreignStepsEndAsOneLoad()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
         QFETCH(ForeignEncoding, encoding);
         QFETCH(Dialogs::Answer, answer);
         const bool converted = answer == Dialogs::Answer::Yes;
         const Outcome once = open(bytes, 0, true, answer);
-        const QString expected = converted ? *decodeForeign(encoding, bytes)
-                                           : decodeDocumentText(bytes).text;
-        QCOMPARE(once.text, QString(expected).replace(u'\n', u"\r\n"_qs));
+        if (converted) {
+            QCOMPARE(once.text, text);
+        } else {
+            // Read as CP932, every byte is kept: written back, they are the file's, each line
+            // break as CR LF.
+            const Cp932::Encoded back = Cp932::encode(once.text);
+            QCOMPARE(back.badIndex, qsizetype(-1));
+            QCOMPARE(back.bytes, QByteArray(bytes).replace("\r\n", "\n").replace("\n", "\r\n"));
+        }
         QCOMPARE(once.title, converted ? u"Korvan - big.txt（"_qs + foreignEncodingName(encoding) +
                                              u" から変換）"_qs
                                        : u"Korvan - big.txt"_qs);

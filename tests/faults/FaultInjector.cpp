@@ -16,10 +16,9 @@ template <typename T> T shimFunction(const char* name)
     return reinterpret_cast<T>(dlsym(RTLD_DEFAULT, name));
 }
 
-const char* const Variables[] = {"KORVAN_FAULT_PATH",  "KORVAN_FAULT_CALLS",
-                                 "KORVAN_FAULT_ERRNO", "KORVAN_FAULT_AT",
-                                 "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE",
-                                 "KORVAN_FAULT_CHANGE"};
+const char* const Variables[] = {
+    "KORVAN_FAULT_PATH",  "KORVAN_FAULT_CALLS",      "KORVAN_FAULT_ERRNO",  "KORVAN_FAULT_AT",
+    "KORVAN_FAULT_SHORT", "KORVAN_FAULT_NO_TMPFILE", "KORVAN_FAULT_CHANGE", "KORVAN_FAULT_WATCH"};
 
 // Disarms the shim however the action ends.
 struct Disarm
@@ -55,11 +54,13 @@ void runUnderFaultShim(char** argv)
     qFatal("cannot start %s again under the fault shim", argv[0]);
 }
 
-long injectFault(const Fault& fault, const QString& pathPart, const std::function<void()>& action)
+long injectFault(const Fault& fault, const QString& pathPart, const std::function<void()>& action,
+                 long* onMainThread)
 {
     const auto reset = shimFunction<ResetFunction>("korvan_fault_reset");
     const auto hits = shimFunction<HitsFunction>("korvan_fault_hits");
-    if (!reset || !hits)
+    const auto mainThreadHits = shimFunction<HitsFunction>("korvan_fault_main_thread_hits");
+    if (!reset || !hits || !mainThreadHits)
         qFatal("the fault shim is not loaded");
     Disarm disarm{reset};
     qputenv("KORVAN_FAULT_PATH", pathPart.toLocal8Bit());
@@ -69,7 +70,10 @@ long injectFault(const Fault& fault, const QString& pathPart, const std::functio
     qputenv("KORVAN_FAULT_SHORT", fault.shortWrite ? "1" : "0");
     qputenv("KORVAN_FAULT_NO_TMPFILE", fault.noTmpfile ? "1" : "0");
     qputenv("KORVAN_FAULT_CHANGE", fault.change.toLatin1());
+    qputenv("KORVAN_FAULT_WATCH", fault.watch ? "1" : "0");
     reset();
     action();
+    if (onMainThread)
+        *onMainThread = mainThreadHits();
     return hits();
 }

@@ -17,9 +17,11 @@
 //   KORVAN_FAULT_CHANGE "size:N": the chosen read does not fail; the file is first made N bytes
 //                       long (cut, or grown with zeros), as another program may do while it
 //                       is read; "rewrite": its bytes are first written over with '#'
+//   KORVAN_FAULT_WATCH  "1": the chosen calls go through untouched and are only counted
 //
 // korvan_fault_reset() reads the variables again and zeroes the counts; korvan_fault_hits()
-// tells how many calls were made to fail, so a test can tell an injected fault from none.
+// tells how many calls were made to fail (or were watched), so a test can tell an injected
+// fault from none; korvan_fault_main_thread_hits() how many of them the main thread made.
 #undef _FORTIFY_SOURCE
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -30,6 +32,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -54,10 +57,12 @@ static struct {
     int noTmpfile;
     long long resize; // -1: none
     int rewrite;
+    int watch;
 } config;
 
 static long seen;
 static long hits;
+static long mainThreadHits;
 
 static int errorNamed(const char* name)
 {
@@ -113,13 +118,21 @@ void korvan_fault_reset(void)
     const char* change = getenv("KORVAN_FAULT_CHANGE");
     config.resize = change && strncmp(change, "size:", 5) == 0 ? atoll(change + 5) : -1;
     config.rewrite = change && strcmp(change, "rewrite") == 0;
+    const char* watch = getenv("KORVAN_FAULT_WATCH");
+    config.watch = watch && strcmp(watch, "1") == 0;
     __atomic_store_n(&seen, 0, __ATOMIC_SEQ_CST);
     __atomic_store_n(&hits, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&mainThreadHits, 0, __ATOMIC_SEQ_CST);
 }
 
 long korvan_fault_hits(void)
 {
     return __atomic_load_n(&hits, __ATOMIC_SEQ_CST);
+}
+
+long korvan_fault_main_thread_hits(void)
+{
+    return __atomic_load_n(&mainThreadHits, __ATOMIC_SEQ_CST);
 }
 
 __attribute__((constructor)) static void readConfig(void)
@@ -186,6 +199,11 @@ static int decide(int family, int matches)
     if (n < config.at || (n > config.at && !config.andLater))
         return 0;
     const long hit = __atomic_add_fetch(&hits, 1, __ATOMIC_SEQ_CST);
+    // The main thread's id is the process's.
+    if (syscall(SYS_gettid) == getpid())
+        __atomic_add_fetch(&mainThreadHits, 1, __ATOMIC_SEQ_CST);
+    if (config.watch)
+        return 0;
     return family == FamilyWrite && config.shortWrite && hit == 1 ? 2 : 1;
 }
 

@@ -26,16 +26,47 @@ int sheetsShown(const QString& output)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// Rubies, dots, a page break and digits: notation that must take no cell.
+// The character that tells each line apart: none of them is anywhere else in the text, nor
+// shares its glyph with a radical or a compatibility ideograph, whose code point a PDF reader
+// would give instead.
+const QString Markers = QStringLiteral(
+    "三四五七九百千万円時分秒川空花本森町村市国春夏秋冬朝昼夜池駅橋桜松杉岩島湖波港坂畑道星雲"
+    "電曇光影声歌詩紙筆机窓扉庭家店岸");
+
+// Rubies, dots, a page break and digits: notation that must take no cell. Each line is one
+// column, short of a column's end.
 QString corpus()
 {
     QStringList lines;
     for (int i = 0; i < 30; ++i)
-        lines << QStringLiteral("｜吾輩《わがはい》は猫である。名前《なまえ》はまだ無い。［＃「無い」に傍点］");
+        lines << Markers[i] + QStringLiteral("｜吾輩《わがはい》は猫である。名前《なまえ》はまだ無"
+                                             "い。［＃「無い」に傍点］");
     lines << QStringLiteral("［＃改ページ］");
-    for (int i = 0; i < 30; ++i)
-        lines << QStringLiteral("1905年、東京《とうきょう》で書かれた。");
+    for (int i = 30; i < 60; ++i)
+        lines << Markers[i] + QStringLiteral("1905年、東京《とうきょう》で書かれた。");
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// The lines of each sheet, by their markers: twenty columns to a sheet, and the page break
+// starts one.
+QStringList corpusSheets()
+{
+    return {Markers.mid(0, 20), Markers.mid(20, 10), Markers.mid(30, 20), Markers.mid(50, 10)};
+}
+
+// The markers each page of a PDF shows, in the order of the markers.
+QStringList markersShown(const QString& pdf)
+{
+    QStringList shown;
+    for (const QStringList& words : pageTexts(pdf)) {
+        const QString all = words.join(QString());
+        QString found;
+        for (const QChar m : Markers)
+            if (all.contains(m))
+                found += m;
+        shown << found;
+    }
+    return shown;
 }
 
 } // namespace
@@ -71,7 +102,7 @@ private Q_SLOTS:
         f.text().setText(corpus());
         f.runCommand(QStringLiteral("count_chars>>"));
         const int sheets = sheetsShown(f.command().text());
-        QCOMPARE(sheets, 4); // 30 + 30 columns, the second half on a sheet of its own
+        QCOMPARE(sheets, int(corpusSheets().size()));
         f.runCommand(QStringLiteral("genko>>"));
         TManuscriptForm* form = f.form().ManuscriptForm;
         QVERIFY(form);
@@ -83,6 +114,8 @@ private Q_SLOTS:
         QVERIFY(f.dialogs().errors().isEmpty());
         QCOMPARE(m_cups.allJobs().size(), jobsBefore + 1);
         QCOMPARE(pdfPageCount(output()), sheets);
+        // Each printed page is its sheet: no column lost, repeated or moved at a sheet's end.
+        QCOMPARE(markersShown(output()), corpusSheets());
         // The queue's A4 media takes the landscape sheets turned, as paper goes through.
         QCOMPARE(form->printerObject().settings().pageLayout().orientation(),
                  QPageLayout::Landscape);
