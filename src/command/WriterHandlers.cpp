@@ -1,9 +1,11 @@
 #include "app/TMainForm.h"
 
+#include "command/BackgroundWork.h"
 #include "command/CommandContext.h"
 #include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
 #include "document/DocumentGuard.h"
+#include "platform/PlatformError.h"
 
 namespace {
 
@@ -11,6 +13,9 @@ namespace {
 void runTool(TMainForm& form, CommandHandler tool)
 {
     form.context().guard.requireLoaded();
+    if (backgroundWorkRunning())
+        throw PlatformError(QStringLiteral(
+            "コマンドを実行しています。終わってから、もう一度操作してください。"));
     CommandContext command(form.context());
     tool(command, CommandCall{});
     form.openViewerFor(command.result);
