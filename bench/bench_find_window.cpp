@@ -1,6 +1,6 @@
 // find=…>>, check_sjis>> and check_style>> in a shown main window on a document file, as Enter
 // runs them: the longest the event loop waited from Enter until the viewer holds the listing
-// (a timer of interval 0 notes each turn), that wall time, the findings counted and the lines
+// (a timer of interval 0 notes each turn; also as the GUI thread's CPU time), that wall time, the findings counted and the lines
 // the viewer was given. Usage: bench_find_window FILE [WORD] (WORD: ka, a short romaji word).
 // Prints `name value unit`.
 #include "BenchSupport.h"
@@ -23,14 +23,19 @@ void measure(TMainForm& form, const QString& command, const QByteArray& name)
     form.CommandEdit->setText(command);
     form.CommandEdit->moveCursor(QTextCursor::End);
     QApplication::processEvents();
-    double longest = 0;
+    double longest = 0, longestCpu = 0, cpuAt = bench::cpuMs();
     bool done = false;
     QElapsedTimer gap, wall;
     QTimer probe;
     probe.setInterval(0);
+    // Wall time between turns, and this thread's CPU time between them: on a loaded machine a
+    // gap can be the scheduler's, the CPU time is the window's own work.
     QObject::connect(&probe, &QTimer::timeout, [&] {
         longest = std::max(longest, gap.nsecsElapsed() / 1e6);
         gap.restart();
+        const double now = bench::cpuMs();
+        longestCpu = std::max(longestCpu, now - cpuAt);
+        cpuAt = now;
     });
     QTimer::singleShot(0, [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -39,6 +44,7 @@ void measure(TMainForm& form, const QString& command, const QByteArray& name)
     });
     gap.start();
     wall.start();
+    cpuAt = bench::cpuMs();
     probe.start();
     while (!done)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -46,8 +52,10 @@ void measure(TMainForm& form, const QString& command, const QByteArray& name)
     // The viewer's first paint is the window's too.
     QApplication::processEvents();
     longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+    longestCpu = std::max(longestCpu, bench::cpuMs() - cpuAt);
     probe.stop();
     bench::print(name + "_longest_stall", longest, "ms");
+    bench::print(name + "_longest_stall_cpu", longestCpu, "ms");
     bench::print(name + "_listing_ready", ready, "ms");
     static const QRegularExpression count(QStringLiteral("(\\d+) (個|件)"));
     const auto m = count.match(form.CommandEdit->text());

@@ -242,11 +242,11 @@ void measurePrint(bench::Program<>& program)
         bench::print(QByteArray(name) + "_total", total.nsecsElapsed() / 1e6, "ms");
         bench::print(QByteArray(name) + "_longest_stall", stall, "ms");
     };
-    bench::print("genko_pdf_sheets", window->pageCount(), "sheets");
     job("genko_pdf", [&] {
         program.dialogs.answerFile(program.dir.filePath(QStringLiteral("sheets.pdf")));
         window->PdfButton->click();
     });
+    bench::print("genko_pdf_sheets", window->pageCount(), "sheets");
     window->printerObject().setTarget(Printer::Target::PdfFile,
                                       program.dir.filePath(QStringLiteral("printed.pdf")));
     job("genko_print", [&] {

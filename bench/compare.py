@@ -261,6 +261,7 @@ def main():
     row(f"find=ka>> ({finds(finding)} matches at 20 MB): longest stall from Enter (wall)",
         "find_romaji_longest_stall", 100)
     row("find=ka>>: listing in the viewer from Enter (wall)", "find_romaji_listing_ready", 1000)
+    row("find=ka>>: longest stall, GUI thread's CPU time", "find_romaji_longest_stall_cpu", 100)
     row("find=ka>>: lines handed to the viewer", "find_romaji_viewer_lines", unit="lines")
     row("check_sjis>>, a finding on every line: longest stall (wall)",
         "check_sjis_full_longest_stall", 100)
