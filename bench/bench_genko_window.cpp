@@ -1,8 +1,9 @@
 // The manuscript window on 2 MB and 50 MB documents with ruby: opening it by its command until
 // the caret's sheet is painted (wall and CPU time) and until the whole text is read, the
 // longest the event loop waited meanwhile, paging (each step painted), the memory it holds,
-// and following an edit; then saving a 1,000-sheet PDF, with the longest time the event loop
-// waited meanwhile.
+// and following an edit; right after an edit, turning far, PDF and print until their job begins;
+// then saving a 1,000-sheet PDF and printing it, with the longest time the event loop waited
+// from each click.
 // Prints `name value unit`.
 #include "BenchSupport.h"
 #include "command/WriterCommands.h"
@@ -10,12 +11,15 @@
 #include "text/DocumentLines.h"
 #include "tools/ManuscriptPages.h"
 #include "tools/ManuscriptView.h"
+#include "tools/Printer.h"
 #include "tools/TManuscriptForm.h"
 
 #include <QFile>
 #include <QTest>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -49,6 +53,79 @@ void runGenko(TMainForm& form)
     form.CommandEdit->setCaret(form.CommandEdit->length());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     form.CommandEditKeyDown(&enter);
+}
+
+// Calls start, then runs the event loop until done() holds; returns the longest time the loop
+// waited, start itself included (a timer of interval 0 notes each turn).
+template <typename S, typename F> double stallFrom(S&& start, F&& done)
+{
+    double longest = 0;
+    QElapsedTimer gap;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    probe.start();
+    gap.start();
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return std::max(longest, gap.nsecsElapsed() / 1e6);
+}
+
+// Right after an edit, before the window has read the text again: turning to a sheet not laid
+// out before it, "PDF に保存" and 印刷 until their job has begun (then aborted), each from the
+// click, with the longest time the event loop waited meanwhile.
+void afterAnEdit(bench::Program<>& program, TManuscriptForm* window, const QByteArray& size)
+{
+    TMainForm& form = program.form;
+    const auto edit = [&] {
+        form.TextEdit->setCaret(0);
+        form.TextEdit->insertPlainText(QStringLiteral("え"));
+    };
+    edit();
+    const int far = window->pageCount() - 7;
+    QElapsedTimer wall;
+    wall.start();
+    const double turn = stallFrom([&] { window->PageBox->setValue(far + 1); }, [&] {
+        return !window->pages()->stale() && window->pages()->laidOut(far);
+    });
+    bench::print("genko_turn_after_edit_" + size, wall.nsecsElapsed() / 1e6, "ms");
+    bench::print("genko_turn_after_edit_longest_stall_" + size, turn, "ms");
+
+    bool began = false;
+    const QMetaObject::Connection abort =
+        QObject::connect(&window->printerObject(), &Printer::progressed, window, [&] {
+        if (!began && window->printerObject().printing())
+            window->AbortButtonClick();
+        began = true;
+    });
+    const auto job = [&](const char* name, auto click) {
+        edit();
+        began = false;
+        wall.restart();
+        const double stall = stallFrom(click, [&] {
+            return began && !window->printerObject().printing();
+        });
+        bench::print(QByteArray(name) + "_begun_after_edit_" + size, wall.nsecsElapsed() / 1e6,
+                     "ms");
+        bench::print(QByteArray(name) + "_after_edit_longest_stall_" + size, stall, "ms");
+    };
+    const QString pdf = program.dir.filePath(QStringLiteral("after-edit.pdf"));
+    job("genko_pdf", [&] {
+        program.dialogs.answerFile(pdf);
+        window->PdfButton->click();
+    });
+    window->printerObject().setTarget(Printer::Target::PdfFile,
+                                      program.dir.filePath(QStringLiteral("printed.pdf")));
+    job("genko_print", [&] {
+        program.dialogs.answerAccept(true);
+        window->PrintButton->click();
+    });
+    QObject::disconnect(abort);
+    window->printerObject().setTarget(Printer::Target::SystemPrinters);
 }
 
 // Runs the event loop until done() holds; returns the longest time between two of its turns.
@@ -123,6 +200,7 @@ void measure(bench::Program<>& program, qsizetype megabytes)
         [&] { return window->pages() != shown && window->pages()->complete(); });
     bench::print("genko_follow_edit_" + size, follow.nsecsElapsed() / 1e6, "ms");
     bench::print("genko_follow_edit_longest_stall_" + size, followStall, "ms");
+    afterAnEdit(program, window, size);
     window->close();
 
     // For reference: what the editor's own text() costs once the text changed, which any
@@ -146,32 +224,35 @@ void measure(bench::Program<>& program, qsizetype megabytes)
         std::fprintf(stderr, "the copy differs in length\n");
 }
 
-// The longest wait of the event loop while a job of about 1,000 sheets is saved as PDF.
+// The longest wait of the event loop while a job of about 1,000 sheets is saved as PDF, and
+// printed, each from the click to the job's end.
 void measurePrint(bench::Program<>& program)
 {
     TMainForm& form = program.form;
     form.TextEdit->setText(rubyDocument(1)); // 26,214 lines: 1,311 sheets
     runGenko(form);
     TManuscriptForm* window = form.ManuscriptForm;
-    program.dialogs.answerFile(program.dir.filePath(QStringLiteral("sheets.pdf")));
-    QElapsedTimer total;
-    total.start();
-    window->PdfButtonClick();
-    double longest = 0;
-    QElapsedTimer gap;
-    gap.start();
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
-        gap.restart();
+    bool ended = false;
+    QObject::connect(&window->printerObject(), &Printer::jobEnded, window, [&] { ended = true; });
+    const auto job = [&](const char* name, auto click) {
+        ended = false;
+        QElapsedTimer total;
+        total.start();
+        const double stall = stallFrom(click, [&] { return ended; });
+        bench::print(QByteArray(name) + "_total", total.nsecsElapsed() / 1e6, "ms");
+        bench::print(QByteArray(name) + "_longest_stall", stall, "ms");
+    };
+    job("genko_pdf", [&] {
+        program.dialogs.answerFile(program.dir.filePath(QStringLiteral("sheets.pdf")));
+        window->PdfButton->click();
     });
-    probe.start();
-    while (window->printerObject().printing())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     bench::print("genko_pdf_sheets", window->pageCount(), "sheets");
-    bench::print("genko_pdf_total", total.nsecsElapsed() / 1e6, "ms");
-    bench::print("genko_pdf_longest_stall", longest, "ms");
+    window->printerObject().setTarget(Printer::Target::PdfFile,
+                                      program.dir.filePath(QStringLiteral("printed.pdf")));
+    job("genko_print", [&] {
+        program.dialogs.answerAccept(true);
+        window->PrintButton->click();
+    });
 }
 
 } // namespace

@@ -18,7 +18,8 @@ BUILD = os.path.join(ROOT, "build")
 CORPUS = os.path.join(BUILD, "bench-corpus")
 SIZES = [2, 20, 50]
 SEARCH, REPLACEMENT = "ﾈｺ", "ねこ"  # the same word for Korvan (bench_korvan) and every peer
-GUI_PEERS = ("featherpad", "mousepad")
+GUI_PEERS = ("featherpad", "mousepad", "kate")
+FIND_SIZES = [2, 5, 20, 50]  # find=ka>> is also timed on 5 MB, where it once froze the window
 
 # Prose pieces; the extension characters are NEC (①Ⅰ㈱≒) and IBM (ⅰ髙﨑) rows of CP932.
 PIECES = [
@@ -38,7 +39,7 @@ def line_text(rng, index):
 
 def make_corpus():
     os.makedirs(CORPUS, exist_ok=True)
-    for mb in SIZES:
+    for mb in sorted(set(SIZES + FIND_SIZES)):
         path = os.path.join(CORPUS, f"prose_{mb}MB.txt")
         if os.path.exists(path):
             continue
@@ -190,6 +191,13 @@ def main():
         ours[mb]["replace_frequent"] = frequent[mb].get("replace_all_frequent")
         ours[mb]["replace_generated"] = generated[mb].get("replace_all_frequent")
 
+    # find=ka>>, check_sjis>> and check_style>> in the shown window: stalls from Enter.
+    finding = {mb: run_figures([os.path.join(BUILD, "bench", "bench_find_window"),
+                                os.path.join(CORPUS, f"prose_{mb}MB.txt"), "ka"])
+               for mb in FIND_SIZES}
+    for mb in SIZES:
+        ours[mb].update(finding[mb])
+
     scan = run_figures([os.path.join(BUILD, "bench", "bench_scan")]) if os.path.exists(
         os.path.join(BUILD, "bench", "bench_scan")) else {}
     printing = run_figures([os.path.join(BUILD, "bench", "bench_print"), "1000"])
@@ -249,6 +257,16 @@ def main():
         row(f"replace-all {SEARCH}→{REPLACEMENT} vs {editor}", "replace_all", None,
             gui(editor, "replace_ms"), label(editor))
     row("find=ねこ>>, kana and width forgiven (wall)", "find_command", 1000)
+    finds = lambda figures: f"{int(figures[20].get('find_romaji_findings', 0)):,}"
+    row(f"find=ka>> ({finds(finding)} matches at 20 MB): longest stall from Enter (wall)",
+        "find_romaji_longest_stall", 100)
+    row("find=ka>>: listing in the viewer from Enter (wall)", "find_romaji_listing_ready", 1000)
+    row("find=ka>>: longest stall, GUI thread's CPU time", "find_romaji_longest_stall_cpu", 100)
+    row("find=ka>>: lines handed to the viewer", "find_romaji_viewer_lines", unit="lines")
+    row("check_sjis>>, a finding on every line: longest stall (wall)",
+        "check_sjis_full_longest_stall", 100)
+    row("check_style>>, a finding on every line: longest stall (wall)",
+        "check_style_full_longest_stall", 100)
     row("check_style>> (wall; target 1 s at 2 MB)", "check_style_command")
     row("alignment of whole document", "alignment_center")
     row("typing at end, median", "typing_end_wrap_off_median")
@@ -263,6 +281,30 @@ def main():
         o["open_replace_save"] = total
     row("open+replace-all+save", "open_replace_save", None, lambda mb: peers[mb]["vim"],
         "vim -es")
+
+    # The manuscript window is measured on 2 and 50 MB: the 50 MB figure is held to the target.
+    for name, key in (("manuscript window, turning far right after an edit", "genko_turn_after_edit"),
+                      ("manuscript window, PDF right after an edit, until the job began",
+                       "genko_pdf_begun_after_edit"),
+                      ("manuscript window, print right after an edit, until the job began",
+                       "genko_print_begun_after_edit")):
+        for suffix, target in (("", None), (" longest stall", 100)):
+            figure = key if not suffix else key.replace("_begun", "") + "_longest_stall"
+            a, c = genko.get(f"{figure}_2MB"), genko.get(f"{figure}_50MB")
+            rows.append([f"{name}{suffix} (wall; 50 MB to the target)", fmt(a), "", fmt(c),
+                         before.get((f"{name}{suffix} (wall; 50 MB to the target)", ""), ""),
+                         fmt(target) if target else "", ratio(c, target) if target else "",
+                         "", "", ""])
+    # Kate's own rows: it opens, replaces and holds memory at every size.
+    for name, key, unit in (("kate: open, CPU until idle", "open_ms", "ms"),
+                            ("kate: replace-all ﾈｺ→ねこ, CPU", "replace_ms", "ms"),
+                            ("kate: VmHWM after open", "open_hwm_mb", "MB")):
+        a, b, c = (peers[mb]["kate"][key] for mb in SIZES)
+        ours_key = {"open_ms": "open_to_first_paint", "replace_ms": "replace_all",
+                    "open_hwm_mb": "vm_hwm_after_open"}[key]
+        rows.append([name, fmt(a, unit), fmt(b, unit), fmt(c, unit),
+                     before.get((name, ""), ""), "", "", f"Korvan {fmt(ours[20].get(ours_key), unit)}",
+                     ratio(ours[20].get(ours_key), b), ratio(b, a)])
 
     header = ["operation", "2 MB", "20 MB", "50 MB", "20 MB, last committed", "target (20 MB)",
               "20 MB / target",
@@ -294,6 +336,17 @@ def main():
         extra.append(f"- print 1,000 lines, {k}: {v}")
     for k, v in genko.items():
         extra.append(f"- manuscript window, {k}: {v}")
+    for mb in FIND_SIZES:
+        f = finding[mb]
+        extra.append(f"- {mb} MB, find=ka>>: {int(f.get('find_romaji_findings', 0)):,} matches, "
+                     f"longest stall {fmt(f.get('find_romaji_longest_stall'))}, listing ready "
+                     f"{fmt(f.get('find_romaji_listing_ready'))}, viewer given "
+                     f"{int(f.get('find_romaji_viewer_lines', 0)):,} lines; check_sjis>> and "
+                     f"check_style>> on a finding a line: "
+                     f"{int(f.get('check_sjis_full_findings', 0)):,} and "
+                     f"{int(f.get('check_style_full_findings', 0)):,} findings, longest stalls "
+                     f"{fmt(f.get('check_sjis_full_longest_stall'))} and "
+                     f"{fmt(f.get('check_style_full_longest_stall'))}")
 
     cpu = "unknown"
     with open("/proc/cpuinfo") as f:
@@ -316,7 +369,9 @@ def main():
         "its key, CPU time from the trigger until idle again; then saved and the saved text "
         "compared with the expected result. featherpad detects CP932 itself under "
         "LANG=ja_JP.UTF-8. mousepad offers no CP932 and its Shift_JIS lacks the NEC/IBM "
-        "characters of the corpus, so it opens the same text as UTF-8. Rows marked (wall) "
+        "characters of the corpus, so it opens the same text as UTF-8. kate is told CP932 "
+        "(windows-31j) on its command line and runs in English; its search bar takes the words "
+        "as \\xhhhh escapes, typed in ASCII. Rows marked (wall) "
         "are wall-clock time, which other work on the machine lengthens.", "",
         *lines, "", *extra, ""])
     print(text)

@@ -137,13 +137,33 @@ def drive_mousepad(xdo, pid, search, replacement):
     return lambda: xdo.key("alt+r"), main
 
 
+def drive_kate(xdo, pid, search, replacement):
+    """Power search bar (Ctrl+R) in its "Escape sequences" mode, the words typed as \\xhhhh:
+    typed Japanese loses characters in Kate's fields (each is a keysym xdotool maps on the fly),
+    ASCII does not. Mnemonics as KDE gives them in English: Mo&de, Fin&d, Repla&ce, Replace &All."""
+    main = xdo.window(pid)
+    xdo.focus(main)
+    xdo.key("ctrl+r")
+    settle(pid)
+    escaped = lambda text: "".join(f"\\x{ord(c):04X}" for c in text)
+    xdo.key("alt+m")
+    xdo.type("e")  # Escape sequences
+    xdo.key("alt+d")
+    xdo.type(escaped(search))
+    xdo.key("alt+c")
+    xdo.type(escaped(replacement))
+    return lambda: xdo.key("alt+a"), main
+
+
 # name: (encoding of the copy, extra arguments, LANG, driver, note). featherpad detects CP932
 # itself under a Japanese locale. mousepad's SHIFT_JIS is the iconv table without the NEC/IBM
 # rows of CP932 and it offers no CP932, so it gets the same text as UTF-8; its English UI keeps
-# the dialog's title and mnemonics fixed.
+# the dialog's title and mnemonics fixed. kate is told CP932 by name (Qt's windows-31j) and runs
+# in English, so the search bar's mnemonics are the ones driven.
 PEERS = {
     "featherpad": ("cp932", [], "ja_JP.UTF-8", drive_featherpad, ""),
     "mousepad": ("utf-8", ["--encoding=UTF-8"], "C.UTF-8", drive_mousepad, "UTF-8 copy"),
+    "kate": ("cp932", ["-n", "--encoding", "windows-31j"], "C.UTF-8", drive_kate, ""),
 }
 
 

@@ -1,9 +1,16 @@
 #include "FuzzCheck.h"
 #include "core/FoldedFind.h"
+#include "core/ListingText.h"
 #include "core/KanaFold.h"
 #include "core/StyleCheck.h"
 
 #include <cstdint>
+
+// A listing's lines: a line a finding up to the cut, and the line that says it was cut.
+static qsizetype listedLines(qsizetype n)
+{
+    return listedOf(n) + (n > ListedFindings ? 1 : 0);
+}
 
 // The input, as UTF-16, is a document; its first few characters are also a needle and, with
 // migemo's operator characters in them, readings of any shape.
@@ -28,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         end = m.start + m.length;
     }
     FUZZ_CHECK(findListing(text, matches).count(QLatin1String("\r\n")) ==
-               qsizetype(matches.size()));
+               listedLines(qsizetype(matches.size())));
 
     // Readings of any shape either compile or leave the plain search; matches stay in order.
     if (find.addReadings(text.mid(needle.size(), 24))) {
@@ -50,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         previous = f.start;
     }
     FUZZ_CHECK(styleListing(text, findings).count(QLatin1String("\r\n")) ==
-               qsizetype(findings.size()));
+               listedLines(qsizetype(findings.size())));
     return 0;
 }

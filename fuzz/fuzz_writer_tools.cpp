@@ -1,6 +1,7 @@
 #include "FuzzCheck.h"
 #include "text/AozoraText.h"
 #include "core/Cp932Audit.h"
+#include "core/ListingText.h"
 #include "text/ManuscriptIndex.h"
 #include "text/ManuscriptLayout.h"
 #include "core/WidthConversion.h"
@@ -10,6 +11,12 @@
 
 #include <QRegularExpression>
 #include <cstdint>
+
+// A listing's lines: a line a finding up to the cut, and the line that says it was cut.
+static qsizetype listedLines(qsizetype n)
+{
+    return listedOf(n) + (n > ListedFindings ? 1 : 0);
+}
 
 // The input is read both as a file being opened and, as UTF-16, as the text of a document.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -41,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             previousColumn = p.column;
         }
     }
-    FUZZ_CHECK(auditListing(problems).count(QLatin1String("\r\n")) == qsizetype(problems.size()));
+    FUZZ_CHECK(auditListing(problems).count(QLatin1String("\r\n")) ==
+               listedLines(qsizetype(problems.size())));
 
     const WriterCounts counts = countForWriter(text);
     FUZZ_CHECK(counts.withoutBlanks <= counts.characters && counts.characters <= text.size());

@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include "command/BackgroundWork.h"
 #include "command/CommandContext.h"
 #include "command/CommandInterpreter.h"
 #include "document/DocumentGuard.h"
@@ -12,6 +13,9 @@ bool TMainForm::CommandEditKeyDown(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
+    // The command editor shows the one still running; its output comes when it is done.
+    if (backgroundWorkRunning())
+        return true;
     bool ran = false;
     const bool ok = guarded(dialogs(), [&] {
         CommandContext command(context());

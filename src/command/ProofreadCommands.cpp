@@ -1,5 +1,6 @@
 #include "command/ProofreadCommands.h"
 
+#include "command/BackgroundWork.h"
 #include "command/CommandContext.h"
 #include "core/FoldedFind.h"
 #include "core/KanaFold.h"
@@ -46,17 +47,25 @@ CommandOutcome runFind(CommandContext& context, const CommandCall& call)
         return CommandOutcome::Ran;
     }
     FoldedFind find(needle);
-    QString note;
-    if (isRomaji(needle)) {
-        const Migemo& migemo = Migemo::shared();
-        if (!migemo.isLoaded())
-            note = QStringLiteral("ローマ字から漢字やかなを探すには %1 を入れてください。")
-                       .arg(Migemo::DictionaryPackage);
-        else if (find.addReadings(migemo.query(foldForSearch(needle).text)))
-            note = QStringLiteral("ローマ字の読みも探しました。");
-    }
+    const bool romaji = isRomaji(needle);
     const QString text = context.textEdit.text();
-    const std::vector<TextMatch> matches = find.matches(text);
+    QString note;
+    std::vector<TextMatch> matches;
+    QString listing;
+    runInBackground(context, QStringLiteral("「%1」を探しています…").arg(needle), [&] {
+        // The dictionary is read at the first romaji search: that, too, off the window.
+        if (romaji) {
+            const Migemo& migemo = Migemo::shared();
+            if (!migemo.isLoaded())
+                note = QStringLiteral("ローマ字から漢字やかなを探すには %1 を入れてください。")
+                           .arg(Migemo::DictionaryPackage);
+            else if (find.addReadings(migemo.query(foldForSearch(needle).text)))
+                note = QStringLiteral("ローマ字の読みも探しました。");
+        }
+        matches = find.matches(text);
+        if (!matches.empty())
+            listing = findListing(text, matches);
+    });
     context.commandEdit.addLine(matches.empty()
                                     ? QStringLiteral("「%1」は見つかりません。").arg(needle)
                                     : QStringLiteral("「%1」が %2 個見つかりました。")
@@ -64,7 +73,7 @@ CommandOutcome runFind(CommandContext& context, const CommandCall& call)
     if (!note.isEmpty())
         context.commandEdit.addLine(note);
     if (!matches.empty()) {
-        context.core.ViewText = findListing(text, matches);
+        context.core.ViewText = std::move(listing);
         rememberFindText(needle);
         context.result = FindResult;
     }
@@ -80,11 +89,18 @@ CommandOutcome runCheckStyle(CommandContext& context, const CommandCall&)
         pairs = parseVariantPairs(
             Cp932::decode(readIfThere(context.folder.file(VariantListFile))).text);
     const QString text = context.textEdit.text();
-    const std::vector<StyleFinding> findings = checkStyle(text, rules, pairs);
+    qsizetype findings = 0;
+    QString listing;
+    runInBackground(context, QStringLiteral("文体を確かめています…"), [&] {
+        const std::vector<StyleFinding> found = checkStyle(text, rules, pairs);
+        findings = qsizetype(found.size());
+        if (findings > 0)
+            listing = styleListing(text, found);
+    });
     context.commandEdit.clearText();
-    context.commandEdit.addLine(styleSummary(qsizetype(findings.size())));
-    if (!findings.empty()) {
-        context.core.ViewText = styleListing(text, findings);
+    context.commandEdit.addLine(styleSummary(findings));
+    if (findings > 0) {
+        context.core.ViewText = std::move(listing);
         context.result = CheckStyleResult;
     }
     return CommandOutcome::Ran;

@@ -1,5 +1,6 @@
 #include "command/WriterCommands.h"
 
+#include "command/BackgroundWork.h"
 #include "command/CommandContext.h"
 #include "core/Cp932Audit.h"
 #include "core/WidthConversion.h"
@@ -21,11 +22,19 @@ CommandOutcome convertSelection(CommandContext& context, QString (*convert)(QStr
 
 CommandOutcome runCheckSjis(CommandContext& context, const CommandCall&)
 {
-    const std::vector<AuditProblem> problems = auditCp932(context.textEdit.text());
+    const QString text = context.textEdit.text();
+    qsizetype problems = 0;
+    QString listing;
+    runInBackground(context, QStringLiteral("CP932 で保存できるか確かめています…"), [&] {
+        const std::vector<AuditProblem> found = auditCp932(text);
+        problems = qsizetype(found.size());
+        if (problems > 0)
+            listing = auditListing(found);
+    });
     context.commandEdit.clearText();
-    context.commandEdit.addLine(auditSummary(qsizetype(problems.size())));
-    if (!problems.empty()) {
-        context.core.ViewText = auditListing(problems);
+    context.commandEdit.addLine(auditSummary(problems));
+    if (problems > 0) {
+        context.core.ViewText = std::move(listing);
         context.result = CheckSjisResult;
     }
     return CommandOutcome::Ran;

@@ -1,10 +1,12 @@
 #include "app/TMainForm.h"
 
+#include "command/BackgroundWork.h"
 #include "command/CommandContext.h"
 #include "command/CommandFamilies.h"
 #include "command/ProofreadCommands.h"
 #include "command/WriterCommands.h"
 #include "document/DocumentGuard.h"
+#include "platform/PlatformError.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 void runTool(TMainForm& form, CommandHandler tool)
 {
     form.context().guard.requireLoaded();
+    if (backgroundWorkRunning())
+        throw PlatformError(QStringLiteral(
+            "コマンドを実行しています。終わってから、もう一度操作してください。"));
     CommandContext command(form.context());
     tool(command, CommandCall{});
     form.CommandEdit->showStart();

@@ -73,10 +73,12 @@ void appendHex(QString& out, char32_t code, int digits)
 
 QString auditListing(const std::vector<AuditProblem>& problems)
 {
-    QString out;
-    out.reserve(qsizetype(problems.size()) * 24);
-    // Built by hand: a list of a million lines should not take a formatted string per line.
-    for (const AuditProblem& p : problems) {
+    const qsizetype listed = listedOf(qsizetype(problems.size()));
+    QString out = cutListingNote(qsizetype(problems.size()), u"個");
+    out.reserve(out.size() + listed * 24);
+    // Built by hand: a list of thousands of lines should not take a formatted string per line.
+    for (qsizetype i = 0; i < listed; ++i) {
+        const AuditProblem& p = problems[size_t(i)];
         appendNumber(out, p.line);
         out += u':';
         appendNumber(out, p.column);

@@ -20,6 +20,7 @@ std::vector<AuditProblem> auditCp932(QStringView text);
 
 // The problems one a line: "line:column", the character, its "U+XXXX" code; a kept byte as
 // its "0x.." byte. Characters that show nothing are left out, their code says what they are.
+// Past ListedFindings problems only the first are listed, under a line that says how many.
 QString auditListing(const std::vector<AuditProblem>& problems);
 
 // The command editor's answer to an audit.

@@ -124,9 +124,11 @@ std::vector<TextMatch> FoldedFind::matches(QStringView text) const
 
 QString findListing(QStringView text, const std::vector<TextMatch>& matches)
 {
-    QString out;
+    QString out = cutListingNote(qsizetype(matches.size()), u"個");
     LineLocator lines(text);
-    for (const TextMatch& m : matches) {
+    const qsizetype listed = listedOf(qsizetype(matches.size()));
+    for (qsizetype i = 0; i < listed; ++i) {
+        const TextMatch& m = matches[size_t(i)];
         const LineLocator::Place p = lines.place(m.start);
         appendNumber(out, p.line);
         out += u':';

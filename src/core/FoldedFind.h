@@ -38,6 +38,7 @@ private:
 QString readingsPattern(QStringView readings);
 
 // One match a line: "line:column", a tab, the line it starts in; of a line longer than
-// LongLine, the LongLine / 4 characters either side of the match.
+// LongLine, the LongLine / 4 characters either side of the match. Past ListedFindings matches
+// only the first are listed, under a line that says how many there are.
 QString findListing(QStringView text, const std::vector<TextMatch>& matches);
 inline constexpr qsizetype LongLine = 200;

@@ -1,6 +1,7 @@
 #include "core/StyleCheck.h"
 
 #include "core/LineLocator.h"
+#include "core/ListingText.h"
 #include "core/SpellingVariants.h"
 #include "text/AozoraText.h"
 
@@ -225,9 +226,11 @@ QString styleRuleCaption(StyleRule rule)
 
 QString styleListing(QStringView text, const std::vector<StyleFinding>& findings)
 {
-    QString out;
+    QString out = cutListingNote(qsizetype(findings.size()), u"件");
     LineLocator lines(text);
-    for (const StyleFinding& f : findings) {
+    const qsizetype listed = listedOf(qsizetype(findings.size()));
+    for (qsizetype i = 0; i < listed; ++i) {
+        const StyleFinding& f = findings[size_t(i)];
         const LineLocator::Place p = lines.place(f.start);
         out += QString::number(p.line) + u':' + QString::number(p.column) + u'\t' +
                styleRuleCaption(f.rule);

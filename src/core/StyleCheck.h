@@ -56,7 +56,8 @@ QString styleRuleCaption(StyleRule rule);
 // The kanji and kana spellings checked by StyleRule::KanjiKana.
 const std::vector<VariantPair>& builtInVariantPairs();
 
-// One finding a line: "line:column", the rule (with its variants), the text around it.
+// One finding a line: "line:column", the rule (with its variants), the text around it. Past
+// ListedFindings findings only the first are listed, under a line that says how many.
 QString styleListing(QStringView text, const std::vector<StyleFinding>& findings);
 // How long the finding a line of that listing names is, found again at offset in line (the
 // document's line at the listed place): 0 when the rule's text is not there now, and for a

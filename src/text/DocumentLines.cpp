@@ -2,12 +2,14 @@
 
 #include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
+#include <utility>
 
 DocumentLines::DocumentLines(const QTextDocument* document) : m_document(document)
 {
     m_watch = QObject::connect(m_document, &QTextDocument::contentsChange, [this] {
         m_changed = true;
         m_stretch = QString();
+        m_copy = QString();
     });
 }
 
@@ -73,7 +75,27 @@ SourceLines::Line DocumentLines::lineAt(qsizetype start) const
     const qsizetype from = start - m_stretchStart;
     const qsizetype breakAt = stretch.indexOf(u'\n', from);
     const qsizetype to = breakAt < 0 ? stretch.size() : breakAt + 1;
-    return {stretch.sliced(from, to - from), m_stretchStart + to};
+    const Line line{stretch.sliced(from, to - from), m_stretchStart + to};
+    m_readUpTo = std::max(m_readUpTo, line.end);
+    if (m_keepCopy && !m_changed && start == m_copy.size())
+        m_copy += line.text;
+    return line;
+}
+
+void DocumentLines::keepCopy()
+{
+    m_keepCopy = true;
+    m_copy.reserve(size());
+}
+
+std::optional<QString> DocumentLines::takeCopy() const
+{
+    const bool whole = m_keepCopy && !m_changed && m_document && m_copy.size() == size();
+    m_keepCopy = false;
+    QString copy = std::exchange(m_copy, QString());
+    if (!whole)
+        return std::nullopt;
+    return copy;
 }
 
 QString DocumentLines::copy() const

@@ -24,8 +24,11 @@ ManuscriptPages::ManuscriptPages(const ManuscriptPages& other,
 std::shared_ptr<ManuscriptPages> ManuscriptPages::detached() const
 {
     std::shared_ptr<const SourceLines> text;
-    if (m_document)
-        text = std::make_shared<StringLines>(m_document->copy());
+    if (m_document) {
+        // A copy made as the text was read costs nothing more here.
+        std::optional<QString> kept = m_document->takeCopy();
+        text = std::make_shared<StringLines>(kept ? std::move(*kept) : m_document->copy());
+    }
     else
         text = m_index.shared();
     return std::shared_ptr<ManuscriptPages>(new ManuscriptPages(*this, std::move(text)));

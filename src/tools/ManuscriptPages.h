@@ -23,7 +23,8 @@ public:
     ManuscriptPages& operator=(const ManuscriptPages&) = delete;
 
     // The same sheets with a drawing and a cache of their own, laid out from a copy of the
-    // text as it is now: for a job that outlives edits. Not stale.
+    // text as it is now: for a job that outlives edits. Not stale. The copy the document
+    // kept while it was read (DocumentLines::keepCopy) is taken when it is whole.
     std::shared_ptr<ManuscriptPages> detached() const;
 
     // Reads on through the text; true once it is all read. Until then the sheets are those

@@ -167,6 +167,7 @@ void TManuscriptForm::textEdited()
     // A read under way is of a text that is gone.
     m_readStep.stop();
     m_reading.reset();
+    m_readLines.reset();
     // Nothing is read while the window is closed; opening reads afresh.
     if (isVisible())
         m_reread.start();
@@ -175,8 +176,10 @@ void TManuscriptForm::textEdited()
 void TManuscriptForm::readText()
 {
     m_reread.stop();
-    m_reading = std::make_shared<ManuscriptPages>(
-        m_context.textEdit.documentLines(), title(), m_format);
+    m_readLines = m_context.textEdit.documentLines();
+    if (m_preparing != Preparing::Nothing)
+        m_readLines->keepCopy();
+    m_reading = std::make_shared<ManuscriptPages>(m_readLines, title(), m_format);
     readStep();
 }
 
@@ -194,18 +197,37 @@ void TManuscriptForm::readStep(qsizetype units)
             m_page = m_pages->pageOfSource(m_caret);
         m_caret = -1;
     }
+    const bool forJob = m_preparing != Preparing::Nothing;
     if (!done) {
         m_readStep.start();
     } else {
         m_readStep.stop();
         m_reading.reset();
+        m_readLines.reset();
     }
     showCount();
+    showReading();
     // The sheet is drawn again only when it changed or its count became known.
     if (adopted || done)
         setPage(std::min(m_page, pageCount() - 1));
     if (done && m_whenCounted)
         std::exchange(m_whenCounted, nullptr)(m_pages->index().pageCount());
+    if (done && forJob)
+        jobTextRead();
+}
+
+// Where a read the user waits for has got to: the sheet asked for, or a job's text.
+void TManuscriptForm::showReading()
+{
+    if (m_printer.printing())
+        return;
+    const bool waiting = m_reading && (m_preparing != Preparing::Nothing || m_reading != m_pages);
+    if (!waiting || !m_readLines || m_readLines->size() == 0) {
+        ProgressLabel->clear();
+        return;
+    }
+    ProgressLabel->setText(QStringLiteral("読込中 %1%").arg(
+        m_readLines->readUpTo() * 100 / m_readLines->size()));
 }
 
 // What is left of the read, at once: a job and its dialog need every sheet.
@@ -216,15 +238,13 @@ void TManuscriptForm::readAllNow()
     readStep(std::numeric_limits<qsizetype>::max() / 4);
 }
 
-// The text as it is now, read at once up to the sheet to show, when the sheets shown were
-// read before an edit and that sheet was not laid out then.
-void TManuscriptForm::readUpToShownPage()
+// The sheets shown were read before an edit and the sheet to show was not laid out then: the
+// text as it is now is read on to it a step at a time, and readStep shows it once found.
+void TManuscriptForm::readOnToShownPage()
 {
     m_caret = -1;
     if (!m_reading)
         readText();
-    while (m_reading && m_reading != m_pages)
-        readStep();
 }
 
 void TManuscriptForm::showCount()
@@ -244,11 +264,13 @@ void TManuscriptForm::showCount()
 // A closed window keeps nothing of the text; opening reads afresh. Running jobs have their own.
 void TManuscriptForm::closeEvent(QCloseEvent* event)
 {
+    endPreparing();
     if (m_whenCounted)
         readAllNow(); // genko>> still owes its count
     m_reread.stop();
     m_readStep.stop();
     m_reading.reset();
+    m_readLines.reset();
     m_pages.reset();
     PageView->showPage(nullptr, 0);
     QWidget::closeEvent(event);
@@ -271,16 +293,18 @@ void TManuscriptForm::whenCounted(std::function<void(int sheets)> f)
 void TManuscriptForm::setPage(int page)
 {
     m_page = std::clamp(page, 0, pageCount() - 1);
-    if (m_pages && m_pages->stale() && !m_pages->laidOut(m_page)) {
-        readUpToShownPage(); // shows the sheet when the read has found it
-        return;
-    }
+    // The sheet shown stays until the read has found the one asked for.
+    const bool waiting = m_pages && m_pages->stale() && !m_pages->laidOut(m_page);
+    if (waiting)
+        readOnToShownPage();
     showCount();
     {
         const QSignalBlocker block(PageBox);
         PageBox->setValue(m_page + 1);
     }
-    PageView->showPage(m_pages, m_page);
+    if (!waiting || !m_pages->stale())
+        PageView->showPage(m_pages, m_page);
+    showReading();
 }
 
 // The format's paper where the printer the dialog opens on has it, otherwise A4 the same way
@@ -301,33 +325,84 @@ void TManuscriptForm::preparePaper()
     PageView->setPaper(printer.pageLayout());
 }
 
-// A job draws its own sheets, from a copy of the text as it is now (the index read is kept).
+// A job draws its own sheets, from the copy of the text its read made (the index is kept).
 std::shared_ptr<ManuscriptPages> TManuscriptForm::pagesForJob()
 {
-    readAllNow();
     return m_pages->detached();
+}
+
+// A job's read of the whole text, copying it as it goes, runs from the event loop like any
+// other read; jobTextRead goes on once it is done.
+void TManuscriptForm::readForJob()
+{
+    PrintButton->setEnabled(false);
+    PdfButton->setEnabled(false);
+    AbortButton->setEnabled(true);
+    m_readStep.stop();
+    m_reading.reset();
+    readText();
+}
+
+void TManuscriptForm::endPreparing()
+{
+    if (m_preparing == Preparing::Nothing)
+        return;
+    m_preparing = Preparing::Nothing;
+    if (!m_printer.printing())
+        jobEnded(QString());
+}
+
+void TManuscriptForm::jobTextRead()
+{
+    const Preparing what = std::exchange(m_preparing, Preparing::Nothing);
+    const DialogParent here(m_context.dialogs, this);
+    const bool started = guarded(m_context.dialogs, [&] {
+        if (what == Preparing::Pdf) {
+            // The file is no printer's: it takes the format's own paper, whatever a print chose.
+            QPrinter& printer = m_printer.settings();
+            const QPageLayout before = printer.pageLayout();
+            const QPageLayout paper = paperFor(m_format);
+            printer.setPageSize(paper.pageSize());
+            printer.setPageOrientation(paper.orientation());
+            struct Restore
+            {
+                QPrinter& printer;
+                QPageLayout layout;
+                ~Restore() { printer.setPageLayout(layout); }
+            } restore{printer, before};
+            printer.setDocName(title());
+            m_printer.save(pagesForJob(), m_pdfPath);
+            startedJob();
+            return;
+        }
+        preparePaper();
+        m_printer.settings().setDocName(title());
+        m_printRequest.pageRange = true;
+        m_printRequest.maxPage = pageCount();
+        m_printRequest.fromPage = 1;
+        m_printRequest.toPage = pageCount();
+        if (!m_printer.runPrintDialog(m_context.dialogs, m_printRequest))
+            return;
+        PageView->setPaper(m_printer.settings().pageLayout());
+        m_printer.print(pagesForJob());
+        startedJob();
+    });
+    if (!started || !m_printer.printing())
+        jobEnded(QString());
 }
 
 void TManuscriptForm::PrintButtonClick()
 {
     m_printer.requireInstalled();
-    readAllNow();
-    preparePaper();
-    m_printer.settings().setDocName(title());
-    m_printRequest.pageRange = true;
-    m_printRequest.maxPage = pageCount();
-    m_printRequest.fromPage = 1;
-    m_printRequest.toPage = pageCount();
-    if (!m_printer.runPrintDialog(m_context.dialogs, m_printRequest))
-        return;
-    PageView->setPaper(m_printer.settings().pageLayout());
-    m_printer.print(pagesForJob());
-    startedJob();
+    if (m_printer.printing() || m_preparing != Preparing::Nothing)
+        throw PlatformError(Messages::Printing);
+    m_preparing = Preparing::Print;
+    readForJob();
 }
 
 void TManuscriptForm::PdfButtonClick()
 {
-    if (m_printer.printing())
+    if (m_printer.printing() || m_preparing != Preparing::Nothing)
         throw PlatformError(Messages::Printing);
     Dialogs::FileRequest request;
     request.caption = QStringLiteral("PDF に保存");
@@ -340,25 +415,17 @@ void TManuscriptForm::PdfButtonClick()
     const std::optional<QString> path = m_context.dialogs.saveFileName(request);
     if (!path)
         return;
-    // The file is no printer's: it takes the format's own paper, whatever a print chose.
-    QPrinter& printer = m_printer.settings();
-    const QPageLayout before = printer.pageLayout();
-    const QPageLayout paper = paperFor(m_format);
-    printer.setPageSize(paper.pageSize());
-    printer.setPageOrientation(paper.orientation());
-    struct Restore
-    {
-        QPrinter& printer;
-        QPageLayout layout;
-        ~Restore() { printer.setPageLayout(layout); }
-    } restore{printer, before};
-    printer.setDocName(title());
-    m_printer.save(pagesForJob(), *path);
-    startedJob();
+    m_preparing = Preparing::Pdf;
+    m_pdfPath = *path;
+    readForJob();
 }
 
 void TManuscriptForm::AbortButtonClick()
 {
+    if (m_preparing != Preparing::Nothing) {
+        endPreparing();
+        return;
+    }
     m_printer.abort();
 }
 

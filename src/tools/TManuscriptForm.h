@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class DocumentLines;
 class ManuscriptPages;
 class ManuscriptView;
 class QComboBox;
@@ -25,8 +26,10 @@ struct EditorContext;
 // pass over the text, taken a step at a time between events, and lays out no sheet. A sheet is
 // shown as soon as the read has found it; the count follows when the read is done. After an
 // edit the sheets shown stay until the next read has found them; paging to a sheet not laid
-// out before the edit reads up to it at once. Print jobs take a copy of the text as it was
-// when they began, so typing on does not change a job.
+// out before the edit reads on to it, a step at a time, and shows it when found; meanwhile the
+// bar says how far the read is. A print or PDF job first reads the text afresh the same way,
+// copying it as it goes, and begins on that copy once the whole text is read unchanged (an edit
+// meanwhile starts the read again), so typing on does not change a job.
 class TManuscriptForm : public QWidget
 {
     Q_OBJECT
@@ -76,7 +79,11 @@ private:
     void readText();
     void readStep(qsizetype units = ReadStepUnits);
     void readAllNow();
-    void readUpToShownPage();
+    void readOnToShownPage();
+    void showReading();
+    void readForJob();
+    void jobTextRead();
+    void endPreparing();
     void showCount();
     void textEdited();
     void showProgress(int page, int pageCount);
@@ -96,6 +103,11 @@ private:
     QTimer m_reread;
     QTimer m_readStep;
     std::function<void(int)> m_whenCounted;
+    // A job waiting for its read of the text: what to do with it.
+    enum class Preparing { Nothing, Print, Pdf };
+    Preparing m_preparing = Preparing::Nothing;
+    QString m_pdfPath;
+    std::shared_ptr<DocumentLines> m_readLines; // the lines m_reading reads
     Dialogs::PrintRequest m_printRequest;
     bool m_paperChosen = false;
     ManuscriptFormat m_format;

@@ -1,5 +1,7 @@
 #include "CommandFixture.h"
 #include "NeededTool.h"
+#include "command/BackgroundWork.h"
+#include "core/ListingText.h"
 #include "platform/Cp932.h"
 #include "platform/Migemo.h"
 
@@ -8,7 +10,9 @@
 #include <QTest>
 
 // find=…>> and check_style>> as commands: the command editor's answer, the viewer's list, the
-// migemo dictionary present and missing, and the user's settings and list file.
+// migemo dictionary present and missing, and the user's settings and list file. With
+// check_sjis>>, the three that go through the whole text: their work runs while the window
+// takes events, and a list of many findings is cut for the viewer.
 class TestProofreadCommands : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,10 @@ private Q_SLOTS:
     void romajiWithTheDictionary();
     void checkStyle_data();
     void checkStyle();
+    void manyFindings_data();
+    void manyFindings();
+    void eventsTakenWhileWorking_data();
+    void eventsTakenWhileWorking();
 };
 
 namespace {
@@ -138,6 +146,105 @@ void TestProofreadCommands::checkStyle()
     QCOMPARE(f.text().text(), document);
     QVERIFY(!f.text().isModified());
     QVERIFY(f.dialogs().requests().isEmpty());
+}
+
+namespace {
+
+QString repeated(const QString& line, qsizetype times)
+{
+    QString text;
+    for (qsizetype i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+} // namespace
+
+// More findings than a viewer is given: the command editor counts them all, the list says how
+// many there are and holds the first ListedFindings, each in its usual line:column form.
+void TestProofreadCommands::manyFindings_data()
+{
+    QTest::addColumn<QString>("line");    // the document is this line, repeated
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");  // %1: the count
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("listed");  // the listed line of document line %1
+    QTest::newRow("find") << u"猫がいた\r\n"_qs << u"find=猫>>"_qs
+                          << u"「猫」が %1 個見つかりました。\r\n"_qs << u"個"_qs
+                          << u"%1:1\t猫がいた"_qs;
+    QTest::newRow("check_sjis") << u"xé\r\n"_qs << u"check_sjis>>"_qs
+                                << u"CP932 で保存できない文字が %1 個あります。\r\n"_qs << u"個"_qs
+                                << u"%1:2\té\tU+00E9"_qs;
+    QTest::newRow("check_style") << u"猫がいた。ｶﾅ\r\n"_qs << u"check_style>>"_qs
+                                 << u"文体の指摘が %1 件あります。\r\n"_qs << u"件"_qs
+                                 << u"%1:6\t半角カナ\t猫がいた。ｶﾅ"_qs;
+}
+
+void TestProofreadCommands::manyFindings()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QString, unit);
+    QFETCH(QString, listed);
+    for (const qsizetype lines : {ListedFindings, ListedFindings + 1, 3 * ListedFindings + 7}) {
+        CommandFixture f;
+        f.text().setText(repeated(line, lines));
+        f.run(command);
+        QCOMPARE(f.output(), output.arg(lines));
+        const QStringList got = f.core().ViewText.split(u"\r\n"_qs);
+        const bool cut = lines > ListedFindings;
+        // Every finding listed has its line; a cut list has one more, first, and no other.
+        QCOMPARE(got.size(), ListedFindings + (cut ? 1 : 0) + 1);
+        QCOMPARE(got.last(), QString());
+        if (cut)
+            QCOMPARE(got.first(), u"全部で %1 %2あります。初めの %3 %2を示します。"_qs.arg(
+                                      QString::number(lines), unit,
+                                      QString::number(ListedFindings)));
+        const qsizetype first = cut ? 1 : 0;
+        for (qsizetype i : {qsizetype(0), qsizetype(1), ListedFindings / 2, ListedFindings - 1})
+            QCOMPARE(got[first + i], listed.arg(i + 1));
+    }
+}
+
+// The work goes on while the window takes events: an event posted before Enter comes while
+// the command runs, sees it running and its command editor locked, and the command still
+// writes its usual output afterwards.
+void TestProofreadCommands::eventsTakenWhileWorking_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("find") << u"find=猫>>"_qs << u"「猫」が 3 個見つかりました。\r\n"_qs;
+    QTest::newRow("check_sjis") << u"check_sjis>>"_qs
+                                << u"CP932 で保存できない文字はありません。\r\n"_qs;
+    QTest::newRow("check_style") << u"check_style>>"_qs << u"文体の指摘はありません。\r\n"_qs;
+}
+
+void TestProofreadCommands::eventsTakenWhileWorking()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    CommandFixture f;
+    f.text().setText(u"　猫と猫と猫\r\n"_qs);
+    bool seen = false, running = false, locked = false;
+    QString shown;
+    QMetaObject::invokeMethod(
+        &f.command(),
+        [&] {
+            seen = true;
+            running = backgroundWorkRunning();
+            locked = f.command().isReadOnly();
+            shown = f.command().text();
+        },
+        Qt::QueuedConnection);
+    f.run(command);
+    QVERIFY2(seen, "no event was taken while the command ran");
+    QVERIFY(running);
+    QVERIFY(locked);
+    QVERIFY2(shown.endsWith(u"…\r\n"_qs), qPrintable(shown));
+    QCOMPARE(f.output(), output);
+    QVERIFY(!f.command().isReadOnly());
+    QVERIFY(!backgroundWorkRunning());
 }
 
 QTEST_MAIN(TestProofreadCommands)

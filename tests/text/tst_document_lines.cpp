@@ -144,6 +144,48 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 0);
     }
 
+    // A copy kept while the sheets are read, a step at a time with sheets laid out between the
+    // steps as a window draws them, is the editor's text; after a change it is given up.
+    void copyKeptWhileReading_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("changedMidway");
+        QTest::newRow("as set") << false << false;
+        QTest::newRow("edited in pieces") << true << false;
+        QTest::newRow("changed during the read") << false << true;
+    }
+
+    void copyKeptWhileReading()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, changedMidway);
+        RichEdit edit;
+        edit.setText(manyLines(8000));
+        if (edited)
+            editInPieces(edit);
+        const QString expected = expectedLines(edit);
+        const std::shared_ptr<DocumentLines> lines = edit.documentLines();
+        lines->keepCopy();
+        ManuscriptIndex index = ManuscriptIndex::unread(lines);
+        int steps = 0;
+        while (!index.readMore(Stretch / 3)) {
+            ++steps;
+            // The last sheet found reaches past what is read; the first lies behind it.
+            index.page(index.pageCount() - 1);
+            index.page(0);
+            if (changedMidway && steps == 3) {
+                edit.setCaret(0);
+                edit.insertPlainText(QStringLiteral("改"));
+            }
+        }
+        QVERIFY(steps > 5);
+        const std::optional<QString> copy = lines->takeCopy();
+        QCOMPARE(bool(copy), !changedMidway);
+        if (copy)
+            QCOMPARE(*copy, expected);
+        QVERIFY(!lines->takeCopy()); // taken: nothing kept after it
+    }
+
     // Sheets read from the document are the sheets of the editor's text, page for page (the
     // same cells; its breaks are one character there), and every place of the text is on the
     // same sheet.

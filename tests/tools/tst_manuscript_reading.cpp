@@ -1,12 +1,16 @@
 // The manuscript window on a text too large to read in one step: the caret's sheet, the count
 // and genko>>'s line once the read is done, an edit during the read, closing during the read,
-// the sheets shown and paged to after an edit, and a job's sheets against later edits.
+// the sheets shown and paged to after an edit, and a job's sheets against later edits and
+// the read a job begins with.
 #include "MainFormFixture.h"
 #include "ManuscriptDescription.h"
 #include "tools/ManuscriptPages.h"
+#include "tools/Printer.h"
 #include "tools/TManuscriptForm.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QRegularExpression>
 
@@ -115,7 +119,8 @@ private Q_SLOTS:
     }
 
     // Right after an edit, before the text is read again: the sheet shown stays drawn, and a
-    // sheet turned to that was not laid out before the edit is the edited text's.
+    // sheet turned to that was not laid out before the edit is the edited text's, read on to
+    // a step at a time between events (the window says how far), not at once.
     void pagesRightAfterAnEdit()
     {
         MainFormFixture f;
@@ -137,7 +142,12 @@ private Q_SLOTS:
         QVERIFY(!form->pages()->laidOut(shown + 10));
         form->PageBox->setValue(shown + 11);
         QCOMPARE(form->page(), shown + 10);
-        QVERIFY(!form->pages()->stale());
+        QVERIFY2(form->pages()->stale(), "the sheet was read at once");
+        QVERIFY(form->ProgressLabel->text().startsWith(u"読込中 "_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->pages()->stale(), 60000);
+        QCOMPARE(form->page(), shown + 10);
+        QCOMPARE(form->PageBox->value(), shown + 11);
+        QVERIFY(form->ProgressLabel->text().isEmpty()); // found: nothing more to wait for
         compareWithTheText(*form->pages(), shown + 10, f.text().text());
     }
 
@@ -160,6 +170,49 @@ private Q_SLOTS:
         QCOMPARE(job->pageCount(), 40);
         for (int sheet : {0, 19, 39})
             compareWithTheText(*job, sheet, original);
+    }
+
+    // "PDF に保存" on a large text reads it afresh in steps between events, copying it as it
+    // goes, and begins once it is read; an edit during that read starts it again, so the job
+    // has the text as edited. 中止 before the job begins leaves nothing begun.
+    void jobReadsItsTextInSteps()
+    {
+        MainFormFixture f;
+        f.text().setText(lines(Lines));
+        f.runCommand(QStringLiteral("genko>>"));
+        TManuscriptForm* form = f.form().ManuscriptForm;
+        QTRY_VERIFY_WITH_TIMEOUT(readDone(form), 60000);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("sheets.pdf"));
+
+        f.dialogs().answerFile(path);
+        form->PdfButton->click();
+        QVERIFY2(!form->printerObject().printing(), "the job began before its text was read");
+        QVERIFY(form->ProgressLabel->text().startsWith(u"読込中 "_qs));
+        QVERIFY(!form->PdfButton->isEnabled() && form->AbortButton->isEnabled());
+        form->AbortButton->click();
+        QVERIFY(form->PdfButton->isEnabled() && !form->AbortButton->isEnabled());
+        QTest::qWait(50);
+        QVERIFY(!form->printerObject().printing());
+
+        f.dialogs().answerFile(path);
+        form->PdfButton->click();
+        QVERIFY(!form->printerObject().printing());
+        f.text().setCaret(0);
+        f.text().insertPlainText(lines(25)); // two and a half sheets more
+        bool began = false;
+        connect(&form->printerObject(), &Printer::progressed, this, [&](int, int pages) {
+            if (began)
+                return;
+            began = true;
+            QCOMPARE(pages, (Lines + 25 + 9) / 10);
+            form->AbortButton->click();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(began, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
+        QVERIFY(f.dialogs().errors().isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(form->PdfButton->isEnabled());
     }
 
     // genko>> owes its count: closing the window before the read is done still gives it.
