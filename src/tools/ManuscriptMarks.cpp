@@ -64,7 +64,8 @@ void paintDot(QPainter& painter, MarkStyle style, QPointF c, qreal r)
 // A 傍線 along the cell's side at x, from top to bottom (cells of one mark join up).
 void paintLine(QPainter& painter, MarkStyle style, qreal x, qreal top, qreal bottom, qreal unit)
 {
-    QPen pen(painter.brush().color(), std::max<qreal>(0.5, unit / 8));
+    // Flat ends: the marks of the cells above and below meet without running past them.
+    QPen pen(painter.brush().color(), std::max<qreal>(0.5, unit / 8), Qt::SolidLine, Qt::FlatCap);
     switch (style) {
     case MarkStyle::ChainLine:
         pen.setStyle(Qt::DashDotLine);
