@@ -36,6 +36,22 @@ inline bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+inline bool isExclamationOrQuestion(char16_t c)
+{
+    return c == u'!' || c == u'?';
+}
+
+// Marks that belong in the cell of the character before them: combining marks and variation
+// selectors (the ideographic ones are outside the BMP).
+inline bool joinsPrevious(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
 // Walks a text cell by cell from a page start, telling a sink where each page, column and
 // cell begins. The text may come in pieces of whole lines (setPiece): what carries from one
 // line to the next is only the column and a pending page break.
@@ -99,7 +115,7 @@ public:
             }
             qsizetype length = 1;
             CellKind kind = CellKind::Normal;
-            if (m_i < m_runEnd || isHalfWidthGraphic(c)) {
+            if (m_i < m_runEnd || isHalfWidthGraphic(c) || isSpaceInRun(m_i)) {
                 if (m_i >= m_runEnd)
                     startRun();
                 length = std::min<qsizetype>(2, m_runEnd - m_i);
@@ -108,6 +124,7 @@ public:
                        QChar::isLowSurrogate(d[m_i + 1])) {
                 length = 2;
             }
+            length = withMarks(m_i + length) - m_i;
             int row;
             if (m_filled >= 0 && m_filled < Rows) {
                 row = m_filled++;
@@ -131,26 +148,47 @@ public:
     int column() const { return m_column; }
 
 private:
-    // A run of half-width characters, with single spaces between them, up to the next page
-    // break: digits alone pair upright, anything else is turned.
+    // A single space between half-width characters belongs to their run.
+    bool isSpaceInRun(qsizetype i) const
+    {
+        return m_d[i] == u' ' && i > 0 && isHalfWidthGraphic(m_d[i - 1]) && i + 1 < m_n &&
+               isHalfWidthGraphic(m_d[i + 1]);
+    }
+
+    // The end of a cell that ends at `end`, with the marks that follow it.
+    qsizetype withMarks(qsizetype end) const
+    {
+        while (end < m_n) {
+            char32_t c = m_d[end];
+            qsizetype n = 1;
+            if (QChar::isHighSurrogate(c) && end + 1 < m_n && QChar::isLowSurrogate(m_d[end + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), m_d[end + 1]);
+                n = 2;
+            }
+            if (!joinsPrevious(c))
+                break;
+            end += n;
+        }
+        return end;
+    }
+
+    // A stretch of one kind within a run of half-width characters (single spaces between them
+    // belong to the run), up to the next page break: digits pair upright (縦中横: 2026 is
+    // 20|26, 100% is 10|0|%), so do ! and ? (!? in one cell), and the rest is turned. Each
+    // stretch is found from its own start, so a page may begin at any of them.
     void startRun()
     {
         const qsizetype limit = m_break < m_breaks->size() ? (*m_breaks)[m_break] : m_n;
-        bool digits = true;
+        auto kindOf = [](char16_t c) {
+            return isDigit(c) ? 0 : isExclamationOrQuestion(c) ? 1 : 2;
+        };
+        const int kind = kindOf(m_d[m_i]);
         qsizetype j = m_i;
-        while (j < limit) {
-            const char16_t c = m_d[j];
-            if (isHalfWidthGraphic(c)) {
-                digits &= isDigit(c);
-            } else if (c == u' ' && j > m_i && j + 1 < limit && isHalfWidthGraphic(m_d[j + 1])) {
-                digits = false;
-            } else {
-                break;
-            }
+        while (j < limit && (isHalfWidthGraphic(m_d[j]) || isSpaceInRun(j)) &&
+               kindOf(m_d[j]) == kind)
             ++j;
-        }
         m_runEnd = j;
-        m_runKind = digits ? CellKind::DigitPair : CellKind::TurnedLatin;
+        m_runKind = kind == 2 ? CellKind::TurnedLatin : CellKind::DigitPair;
     }
 
     template <typename Sink> bool openColumn(Sink& sink, qsizetype at)
