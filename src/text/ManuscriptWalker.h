@@ -151,8 +151,12 @@ private:
     // A single space between half-width characters belongs to their run.
     bool isSpaceInRun(qsizetype i) const
     {
+        // A page break on either side of it ends the run there.
+        auto breakAt = [this](qsizetype p) {
+            return std::binary_search(m_breaks->cbegin(), m_breaks->cend(), p);
+        };
         return m_d[i] == u' ' && i > 0 && isHalfWidthGraphic(m_d[i - 1]) && i + 1 < m_n &&
-               isHalfWidthGraphic(m_d[i + 1]);
+               isHalfWidthGraphic(m_d[i + 1]) && !breakAt(i) && !breakAt(i + 1);
     }
 
     // The end of a cell that ends at `end`, with the marks that follow it.

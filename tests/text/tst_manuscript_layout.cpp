@@ -43,7 +43,6 @@ QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
     QList<Column> columns;
     bool pendingBreak = false;
     const QRegularExpression run(u"\\G[!-~]+(?: [!-~]+)*"_qs);
-    const QRegularExpression digitsOnly(u"^[0-9]+$"_qs);
     const QString hanging = u"、。，．」』）］"_qs;
     for (const Line& line : lines) {
         QList<qsizetype> cuts{line.start};
@@ -63,12 +62,22 @@ QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount)
                 QList<PlacedCell> units;
                 const QRegularExpressionMatch m = run.match(piece, j);
                 if (m.hasMatch()) {
-                    const CellKind kind = digitsOnly.match(m.captured()).hasMatch()
-                                              ? CellKind::DigitPair
-                                              : CellKind::TurnedLatin;
-                    for (qsizetype u = 0; u < m.capturedLength(); u += 2)
-                        units.append({0, 0, 0, cuts[k] + j + u,
-                                      qMin<qsizetype>(2, m.capturedLength() - u), kind});
+                    // Stretches of digits, of ! and ?, and of the rest; the first two upright.
+                    const QString r = m.captured();
+                    auto kindOf = [](QChar c) {
+                        return (c >= u'0' && c <= u'9') ? 0 : (c == u'!' || c == u'?') ? 1 : 2;
+                    };
+                    for (qsizetype a = 0; a < r.size();) {
+                        qsizetype b = a;
+                        while (b < r.size() && kindOf(r[b]) == kindOf(r[a]))
+                            ++b;
+                        const CellKind kind =
+                            kindOf(r[a]) == 2 ? CellKind::TurnedLatin : CellKind::DigitPair;
+                        for (qsizetype u = a; u < b; u += 2)
+                            units.append(
+                                {0, 0, 0, cuts[k] + j + u, qMin<qsizetype>(2, b - u), kind});
+                        a = b;
+                    }
                 } else {
                     const qsizetype len = piece[j].isHighSurrogate() && j + 1 < piece.size() &&
                                                   piece[j + 1].isLowSurrogate()
@@ -193,8 +202,8 @@ void TestManuscriptLayout::cells_data()
         << u"2026年"_qs << u"0=0/0/0D 1=0/0/0D 2=0/0/1D 4=0/0/2N"_qs << 1;
     QTest::newRow("an odd digit sits alone")
         << u"第123話"_qs << u"1=0/0/1D 3=0/0/2D 4=0/0/3N"_qs << 1;
-    QTest::newRow("latin turned two to a cell, spaces within")
-        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 5=0/0/2L 6=0/0/3N 7=0/0/4N 8=0/0/5L"_qs << 1;
+    QTest::newRow("latin turned two to a cell, spaces within, digits upright")
+        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 3=0/0/2D 4=0/0/3L 5=0/0/4D 6=0/0/5N 7=0/0/6N 8=0/0/7L"_qs << 1;
     QTest::newRow("half-width stops are latin, and do not hang")
         << (column + u"."_qs) << u"20=0/1/0L"_qs << 1;
     QTest::newRow("digits after a full column start the next")
