@@ -17,6 +17,7 @@ packages=(
     lintian dpkg-dev   # checks the Debian package; dpkg-shlibdeps finds its dependencies
     libxcb1-dev # the end-to-end tests ask the program for an X round trip
     libharfbuzz-dev # vertical text shaped on the font's own tables
+    libicu-dev # Unicode's vertical orientation of characters
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -153,6 +153,7 @@ SettingsValues currentSettings(const TMainForm& form)
     const QRect print = form.PrintForm->frameGeometry();
     v.PrintFormTop = positionsKnown ? print.top() : s.PrintFormTop;
     v.PrintFormLeft = positionsKnown ? print.left() : s.PrintFormLeft;
+    v.ManuscriptZoom = s.ManuscriptZoom;
     v.IntervalBackupFileName = form.Core.IntervalBackupFileName;
     v.BackupFileName = form.Core.BackupFileName;
     return v;
@@ -208,6 +209,7 @@ void TMainForm::FormCreate()
     State.NewFormHeight = v.NewFormHeight;
     State.PrintFormTop = v.PrintFormTop;
     State.PrintFormLeft = v.PrintFormLeft;
+    State.ManuscriptZoom = v.ManuscriptZoom;
     Core.IntervalBackupFileName = v.IntervalBackupFileName;
     Core.BackupFileName = v.BackupFileName;
 

@@ -37,4 +37,5 @@ struct EditorState
     qint32 NewFormHeight = 0;
     qint32 PrintFormTop = 0;
     qint32 PrintFormLeft = 0;
+    qint32 ManuscriptZoom = 100; // percent
 };

@@ -17,6 +17,11 @@ SettingsKey system(const char* key, auto field)
     return {QStringLiteral("System"), QLatin1String(key), field};
 }
 
+SettingsKey added(const char* key, auto field)
+{
+    return {QStringLiteral("Application"), QLatin1String(key), field, true};
+}
+
 template <typename... F> struct Overload : F...
 {
     using F::operator()...;
@@ -51,6 +56,7 @@ const std::vector<SettingsKey>& settingsKeys()
         app("PrintFormLeft", &V::PrintFormLeft),
         system("IntervalBackupFileName", &V::IntervalBackupFileName),
         system("BackupFileName", &V::BackupFileName),
+        added("ManuscriptZoom", &V::ManuscriptZoom),
     };
     return keys;
 }
@@ -78,13 +84,18 @@ SettingsValues readSettings(const IniFile& ini, const SettingsValues& defaults)
 
 void writeSettings(IniFile& ini, const SettingsValues& values)
 {
-    for (const SettingsKey& k : settingsKeys())
+    const SettingsValues defaults;
+    for (const SettingsKey& k : settingsKeys()) {
+        if (k.added && !ini.value(k.section, k.key) &&
+            std::visit([&](auto V::*f) { return values.*f == defaults.*f; }, k.field))
+            continue;
         std::visit(Overload{
                        [&](qint32 V::*f) { ini.writeInteger(k.section, k.key, values.*f); },
                        [&](bool V::*f) { ini.writeBool(k.section, k.key, values.*f); },
                        [&](QString V::*f) { ini.writeString(k.section, k.key, values.*f); },
                    },
                    k.field);
+    }
 }
 
 QString firstStartSettingsText(const SettingsValues& values)
@@ -92,6 +103,8 @@ QString firstStartSettingsText(const SettingsValues& values)
     QString text;
     QString section;
     for (const SettingsKey& k : settingsKeys()) {
+        if (k.added)
+            continue;
         if (k.section != section) {
             if (!section.isEmpty())
                 text += QStringLiteral("\r\n");

@@ -33,6 +33,7 @@ struct SettingsValues
     qint32 PrintFormLeft = 100;
     QString IntervalBackupFileName;
     QString BackupFileName;
+    qint32 ManuscriptZoom = 100; // the manuscript window's zoom, in percent
 };
 
 // One key of the settings file: its section, its name and the value it holds.
@@ -41,6 +42,9 @@ struct SettingsKey
     QString section;
     QString key;
     std::variant<qint32 SettingsValues::*, bool SettingsValues::*, QString SettingsValues::*> field;
+    // A key of our own, past those of the original file: left out of the file a first start
+    // writes, and written only once it holds something else than its default.
+    bool added = false;
 };
 
 // The one list of keys, in the order of the file a first start writes; the reader and the

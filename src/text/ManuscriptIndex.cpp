@@ -218,7 +218,13 @@ ManuscriptPage ManuscriptIndex::page(int index) const
         const qsizetype shift = p.text.size() - begin;
         for (auto c = p.cells.begin() + firstCell; c != p.cells.end(); ++c)
             c->start += shift;
-        p.text.append(line.text.sliced(begin, (more ? line.text.size() : sink.stoppedAt) - begin));
+        const qsizetype end = more ? line.text.size() : sink.stoppedAt;
+        p.sources.append({sourceOf(line, begin), p.text.size()});
+        if (line.anchors)
+            for (const AozoraAnchor& a : *line.anchors)
+                if (a.text > begin && a.text < end)
+                    p.sources.append({line.start + a.source, a.text + shift});
+        p.text.append(line.text.sliced(begin, end - begin));
         if (!more)
             break;
     }

@@ -39,7 +39,8 @@ struct ManuscriptFormat
 enum class CellKind {
     Normal,      // one character, upright or as the font's vertical form
     Hanging,     // one of 、。，．」』）］ below a full column: row >= Rows
-    DigitPair,   // one or two half-width digits side by side, upright; or a 縦中横 note's text
+    DigitPair,   // one or two half-width digits, or of ! and ?, side by side, upright; or a
+                 // 縦中横 note's text
     TurnedLatin, // one or two half-width characters turned 90 degrees clockwise
 };
 
@@ -76,6 +77,9 @@ struct ManuscriptPage
     QList<Annotation> annotations; // those touching the page (readings: text().ruby())
     qsizetype start = 0;           // the page's stretch of AozoraText::text
     qsizetype end = 0;
+    // Where text lines up with the source it was read from, as AozoraText::anchors do
+    // (ManuscriptIndex's pages only).
+    QList<AozoraAnchor> sources;
 };
 
 class ManuscriptLayout

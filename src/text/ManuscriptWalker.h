@@ -26,6 +26,22 @@ inline bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+inline bool isExclamationOrQuestion(char16_t c)
+{
+    return c == u'!' || c == u'?';
+}
+
+// Marks that belong in the cell of the character before them: combining marks and variation
+// selectors (the ideographic ones are outside the BMP).
+inline bool joinsPrevious(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
 // Walks a text cell by cell from a page start, telling a sink where each page, column and
 // cell begins. The text may come in pieces of whole lines (setPiece): what carries from one
 // line to the next is only the column and a pending page break.
@@ -125,7 +141,7 @@ public:
             if (const qsizetype upright = uprightAt(m_i); upright > 0) {
                 length = upright;
                 kind = CellKind::DigitPair;
-            } else if (m_i < m_runEnd || isHalfWidthGraphic(c)) {
+            } else if (m_i < m_runEnd || isHalfWidthGraphic(c) || isSpaceInRun(m_i)) {
                 if (m_i >= m_runEnd)
                     startRun();
                 length = std::min<qsizetype>(2, m_runEnd - m_i);
@@ -134,6 +150,7 @@ public:
                        QChar::isLowSurrogate(d[m_i + 1])) {
                 length = 2;
             }
+            length = withMarks(m_i + length) - m_i;
             if (m_i >= m_clusterEnd)
                 startCluster(length);
             int row;
@@ -161,26 +178,55 @@ public:
     int column() const { return m_column; }
 
 private:
-    // A run of half-width characters, with single spaces between them, up to the next page
-    // break: digits alone pair upright, anything else is turned.
+    // A single space between half-width characters belongs to their run.
+    bool isSpaceInRun(qsizetype i) const
+    {
+        // A page break on either side of it ends the run there.
+        auto breakAt = [this](qsizetype p) {
+            return std::binary_search(m_breaks->cbegin(), m_breaks->cend(), p);
+        };
+        return m_d[i] == u' ' && i > 0 && isHalfWidthGraphic(m_d[i - 1]) && i + 1 < m_n &&
+               isHalfWidthGraphic(m_d[i + 1]) && !breakAt(i) && !breakAt(i + 1);
+    }
+
+    // The end of a cell that ends at `end`, with the marks that follow it.
+    qsizetype withMarks(qsizetype end) const
+    {
+        while (end < m_n) {
+            char32_t c = m_d[end];
+            qsizetype n = 1;
+            if (QChar::isHighSurrogate(c) && end + 1 < m_n && QChar::isLowSurrogate(m_d[end + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), m_d[end + 1]);
+                n = 2;
+            }
+            if (!joinsPrevious(c))
+                break;
+            end += n;
+        }
+        return end;
+    }
+
+    // A stretch of one kind within a run of half-width characters (single spaces between them
+    // belong to the run), up to the next page break: digits pair upright (縦中横: 2026 is
+    // 20|26, 100% is 10|0|%), so do ! and ? (!? in one cell), and the rest is turned. Each
+    // stretch is found from its own start, so a page may begin at any of them.
     void startRun()
     {
         const qsizetype limit = m_break < m_breaks->size() ? (*m_breaks)[m_break] : m_n;
-        bool digits = true;
-        qsizetype j = m_i;
-        while (j < limit) {
-            const char16_t c = m_d[j];
-            if (isHalfWidthGraphic(c)) {
-                digits &= isDigit(c);
-            } else if (c == u' ' && j > m_i && j + 1 < limit && isHalfWidthGraphic(m_d[j + 1])) {
-                digits = false;
-            } else {
-                break;
-            }
+        m_runEnd = runEndFrom(m_i, limit);
+        m_runKind = runKindOf(m_d[m_i]) == 2 ? CellKind::TurnedLatin : CellKind::DigitPair;
+    }
+
+    static int runKindOf(char16_t c) { return isDigit(c) ? 0 : isExclamationOrQuestion(c) ? 1 : 2; }
+
+    qsizetype runEndFrom(qsizetype at, qsizetype limit) const
+    {
+        const int kind = runKindOf(m_d[at]);
+        qsizetype j = at;
+        while (j < limit && (isHalfWidthGraphic(m_d[j]) || isSpaceInRun(j)) &&
+               runKindOf(m_d[j]) == kind)
             ++j;
-        }
-        m_runEnd = j;
-        m_runKind = digits ? CellKind::DigitPair : CellKind::TurnedLatin;
+        return j;
     }
 
     // The units from m_i on that no column end may part (禁則): opening brackets with what
@@ -228,17 +274,18 @@ private:
             m_filled = -1;
     }
 
-    // The cells of a unit that is not 縦中横, at `at`.
+    // The length of a unit that is not 縦中横, at `at`, as the walk will take it.
     qsizetype unitSize(qsizetype at, qsizetype limit) const
     {
         const char16_t c = m_d[at];
+        qsizetype size = 1;
         if (at < m_runEnd)
-            return std::min<qsizetype>(2, m_runEnd - at);
-        if (isHalfWidthGraphic(c))
-            return runPairs(at, limit) ? 2 : 1;
-        if (QChar::isHighSurrogate(c) && at + 1 < m_n && QChar::isLowSurrogate(m_d[at + 1]))
-            return 2;
-        return 1;
+            size = std::min<qsizetype>(2, m_runEnd - at);
+        else if (isHalfWidthGraphic(c) || isSpaceInRun(at))
+            size = std::min<qsizetype>(2, runEndFrom(at, limit) - at);
+        else if (QChar::isHighSurrogate(c) && at + 1 < m_n && QChar::isLowSurrogate(m_d[at + 1]))
+            size = 2;
+        return withMarks(at + size) - at;
     }
 
     // The length of a 縦中横 note's text beginning at `at`, or 0. Asked with positions that
@@ -293,16 +340,6 @@ private:
             m_filled = target;
         }
         m_clusterEnd = 0; // placed afresh from here
-    }
-
-    // Whether a half-width run beginning at `at` takes the character after it into its cell.
-    bool runPairs(qsizetype at, qsizetype limit) const
-    {
-        if (at + 1 >= limit)
-            return false;
-        const char16_t c = m_d[at + 1];
-        return isHalfWidthGraphic(c) ||
-               (c == u' ' && at + 2 < limit && isHalfWidthGraphic(m_d[at + 2]));
     }
 
     template <typename Sink> bool openColumn(Sink& sink, qsizetype at)

@@ -1,7 +1,11 @@
 #include "text/VerticalText.h"
 
+#include "text/VerticalOrientation.h"
+
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <hb-ot.h>
 #include <hb.h>
@@ -22,6 +26,15 @@ hb_blob_t* referenceTable(hb_face_t*, hb_tag_t tag, void* userData)
     return hb_blob_create(table->constData(), static_cast<unsigned>(table->size()),
                           HB_MEMORY_MODE_READONLY, table,
                           [](void* data) { delete static_cast<QByteArray*>(data); });
+}
+
+bool joinsBase(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200D)
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
 }
 
 QString fontKey(const QRawFont& font)
@@ -117,6 +130,11 @@ void VerticalText::shapeInto(QList<QGlyphRun>& runs, const QRawFont& font, QStri
     hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
     hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
     hb_buffer_guess_segment_properties(buffer);
+    // Punctuation alone is of no script, and CJK fonts keep its vertical forms under the
+    // Japanese scripts: shape it as kana.
+    const hb_script_t script = hb_buffer_get_script(buffer);
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN)
+        hb_buffer_set_script(buffer, HB_SCRIPT_HIRAGANA);
     const hb_feature_t features[] = {{HB_TAG('v', 'e', 'r', 't'), 1, 0, unsigned(-1)},
                                      {HB_TAG('v', 'r', 't', '2'), 1, 0, unsigned(-1)}};
     hb_shape(shaper.hbFont, buffer, features, 2);
@@ -159,6 +177,8 @@ QList<QGlyphRun> VerticalText::upright(QStringView text, QPointF topCentre) cons
         char32_t ch = text[i++].unicode();
         if (QChar::isHighSurrogate(ch) && i < text.size() && text[i].isLowSurrogate())
             ch = QChar::surrogateToUcs4(char16_t(ch), text[i++].unicode());
+        if (at > 0 && joinsBase(ch))
+            continue;
         const QRawFont font = fontFor(ch);
         if (at == 0) {
             current = font;
@@ -182,10 +202,36 @@ qreal VerticalText::uprightExtent(QStringView text) const
     return text.isEmpty() ? 0 : bottom + m_primary.descent();
 }
 
+bool VerticalText::drawsOutlines(const QPainter& painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+void VerticalText::drawRuns(QPainter& painter, const QList<QGlyphRun>& runs) const
+{
+    if (!drawsOutlines(painter)) {
+        for (const QGlyphRun& run : runs)
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        return;
+    }
+    QPainterPath path;
+    for (const QGlyphRun& run : runs) {
+        const QString font = fontKey(run.rawFont());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> points = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            auto outline = m_outlines.find({font, glyphs[i]});
+            if (outline == m_outlines.end())
+                outline = m_outlines.insert({font, glyphs[i]}, run.rawFont().pathForGlyph(glyphs[i]));
+            path.addPath(outline->translated(points[i]));
+        }
+    }
+    painter.fillPath(path, painter.pen().color());
+}
+
 void VerticalText::drawUpright(QPainter& painter, QStringView text, QPointF topCentre) const
 {
-    for (const QGlyphRun& run : upright(text, topCentre))
-        painter.drawGlyphRun(QPointF(0, 0), run);
+    drawRuns(painter, upright(text, topCentre));
 }
 
 void VerticalText::drawTurned(QPainter& painter, QStringView text, QPointF topCentre) const
@@ -194,9 +240,50 @@ void VerticalText::drawTurned(QPainter& painter, QStringView text, QPointF topCe
     painter.save();
     painter.translate(topCentre);
     painter.rotate(90);
-    painter.setFont(m_font);
-    painter.drawText(QPointF(0, (metrics.ascent() - metrics.descent()) / 2), text.toString());
+    const QPointF start(0, (metrics.ascent() - metrics.descent()) / 2);
+    if (drawsOutlines(painter)) {
+        QPainterPath path;
+        path.addText(start, m_font, text.toString());
+        painter.fillPath(path, painter.pen().color());
+    } else {
+        painter.setFont(m_font);
+        painter.drawText(start, text.toString());
+    }
     painter.restore();
+}
+
+bool VerticalText::hasGlyph(char32_t ch) const
+{
+    return fontFor(ch).supportsCharacter(ch);
+}
+
+bool VerticalText::hasVerticalForm(char32_t ch) const
+{
+    const auto known = m_verticalForms.constFind(ch);
+    if (known != m_verticalForms.cend())
+        return *known;
+    const QRawFont font = fontFor(ch);
+    const QString s = QString::fromUcs4(&ch, 1);
+    QList<QGlyphRun> runs;
+    QPointF pen;
+    shapeInto(runs, font, s, pen);
+    const QList<quint32> nominal = font.glyphIndexesForString(s);
+    const bool vertical = !runs.isEmpty() && !nominal.isEmpty() &&
+                          runs[0].glyphIndexes().value(0) != nominal[0];
+    m_verticalForms.insert(ch, vertical);
+    return vertical;
+}
+
+bool VerticalText::turns(char32_t ch) const
+{
+    switch (verticalOrientation(ch)) {
+    case VerticalOrientation::Turned:
+        return true;
+    case VerticalOrientation::TransformedTurned:
+        return hasGlyph(ch) && !hasVerticalForm(ch);
+    default:
+        return false;
+    }
 }
 
 qreal VerticalText::turnedExtent(QStringView text) const

@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <memory>
@@ -16,7 +17,8 @@ struct hb_font_t;
 // kana take the font's vertical forms; others turned 90° clockwise.
 //
 // A character the font lacks comes from the font the system would fall back to for it, so no
-// empty box is drawn where an installed font has the character.
+// empty box is drawn where an installed font has the character. A combining mark or variation
+// selector stays in the font of the character it follows.
 class VerticalText
 {
 public:
@@ -48,16 +50,31 @@ public:
 
     // The font that draws ch: the primary one when it has ch, else the fallback that has it.
     QRawFont fontFor(char32_t ch) const;
+    // Whether an installed font has ch.
+    bool hasGlyph(char32_t ch) const;
+    // Whether ch is set on its side: turned by its orientation, or Tr (UAX #50) in a font with
+    // no vertical form for it.
+    bool turns(char32_t ch) const;
+    // Whether the font draws ch differently in vertical lines (its vert/vrt2 substitution).
+    bool hasVerticalForm(char32_t ch) const;
+
+    // Into a PDF (and so into a print spool) glyphs are drawn as outlines: the writer would map
+    // a vertical form back to a presentation form or a radical, so the document's characters
+    // go into a text layer of their own instead (TextLayer).
+    static bool drawsOutlines(const QPainter& painter);
 
 private:
     struct Shaper;
     Shaper& shaperFor(const QRawFont& font) const;
     void shapeInto(QList<QGlyphRun>& runs, const QRawFont& font, QStringView text,
                    QPointF& pen) const;
+    void drawRuns(QPainter& painter, const QList<QGlyphRun>& runs) const;
 
     QFont m_font;
     qreal m_pixelSize;
     QRawFont m_primary;
     mutable QHash<char32_t, QRawFont> m_fallbacks;
+    mutable QHash<char32_t, bool> m_verticalForms;
+    mutable QHash<QPair<QString, quint32>, QPainterPath> m_outlines; // by font and glyph
     mutable QHash<QString, std::shared_ptr<Shaper>> m_shapers;
 };

@@ -100,29 +100,19 @@ bool isLine(MarkStyle style)
 
 } // namespace
 
-void paintCellMarks(QPainter& painter, const QRectF& box, qreal strip, const ManuscriptCell& cell)
+bool isLineMark(MarkStyle style)
 {
-    // A cell marked without a kind has the plain 傍点.
-    const MarkStyle right =
-        !cell.dots ? MarkStyle::None : cell.mark == MarkStyle::None ? MarkStyle::Sesame : cell.mark;
-    if (right == MarkStyle::None && cell.leftMark == MarkStyle::None)
+    return isLine(style);
+}
+
+void paintMarkShape(QPainter& painter, MarkStyle style, const QRectF& where, qreal unit)
+{
+    if (style == MarkStyle::None)
         return;
     painter.save();
-    const qreal size = box.width();
-    if (right != MarkStyle::None) {
-        if (isLine(right))
-            paintLine(painter, right, box.right() + strip * 0.2, box.top(), box.bottom(), size);
-        else
-            paintDot(painter, right, QPointF(box.right() + strip / 2, box.center().y()),
-                     size * 0.1);
-    }
-    if (cell.leftMark != MarkStyle::None) {
-        if (isLine(cell.leftMark))
-            paintLine(painter, cell.leftMark, box.left() - strip * 0.2, box.top(), box.bottom(),
-                      size);
-        else
-            paintDot(painter, cell.leftMark, QPointF(box.left() - strip * 0.3, box.center().y()),
-                     size * 0.1);
-    }
+    if (isLine(style))
+        paintLine(painter, style, where.center().x(), where.top(), where.bottom(), unit);
+    else
+        paintDot(painter, style, where.center(), where.width() / 2);
     painter.restore();
 }

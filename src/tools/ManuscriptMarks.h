@@ -6,7 +6,9 @@
 
 class QPainter;
 
-// Draws the 傍点 and 傍線 of one cell (box): those on the right in the middle of the ruby strip
-// beside it (strip wide), those on the left just outside the cell's left edge, in the
-// painter's pen and brush colour.
-void paintCellMarks(QPainter& painter, const QRectF& box, qreal strip, const ManuscriptCell& cell);
+bool isLineMark(MarkStyle style);
+
+// Draws one 傍点 or 傍線 of a cell, in the painter's brush colour: a dot centred in where (its
+// square), a line down the middle of where; unit is the cell's side. Drawn as shapes rather
+// than glyphs, so every kind looks the same whatever fonts are installed.
+void paintMarkShape(QPainter& painter, MarkStyle style, const QRectF& where, qreal unit);

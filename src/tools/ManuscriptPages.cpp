@@ -44,6 +44,24 @@ int ManuscriptPages::pageOfSource(qsizetype sourcePosition) const
     return std::clamp(m_index.pageOfSource(sourcePosition), 0, pageCount() - 1);
 }
 
+qsizetype ManuscriptPages::sourceAt(int index, int column, int row)
+{
+    const ManuscriptPage* p = page(index);
+    if (!p)
+        return -1;
+    const auto cell = std::find_if(p->cells.cbegin(), p->cells.cend(), [&](const ManuscriptCell& c) {
+        return c.column == column && c.row == row;
+    });
+    if (cell == p->cells.cend() || p->sources.isEmpty())
+        return -1;
+    const auto after = std::upper_bound(
+        p->sources.cbegin(), p->sources.cend(), cell->start,
+        [](qsizetype t, const AozoraAnchor& a) { return t < a.text; });
+    if (after == p->sources.cbegin())
+        return -1;
+    return (after - 1)->source + (cell->start - (after - 1)->text);
+}
+
 const ManuscriptPage* ManuscriptPages::page(int index)
 {
     if (index < 0 || index >= m_index.pageCount())

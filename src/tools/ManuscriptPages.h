@@ -36,6 +36,8 @@ public:
 
     // The sheet holding a position of the source text (with its notation).
     int pageOfSource(qsizetype sourcePosition) const;
+    // The source position of the character in a cell of a sheet; -1 for an empty cell.
+    qsizetype sourceAt(int index, int column, int row);
     // index in 0..pageCount()-1; null for the empty sheet of an empty text, and for a sheet
     // not laid out before the document changed.
     const ManuscriptPage* page(int index);

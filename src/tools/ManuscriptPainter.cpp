@@ -1,19 +1,20 @@
 #include "tools/ManuscriptPainter.h"
 
-#include "text/VerticalOrientation.h"
+#include "text/TextLayer.h"
 #include "text/VerticalText.h"
 #include "tools/ManuscriptMarks.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QVarLengthArray>
+#include <QPainterPath>
 #include <algorithm>
 
 namespace {
 
-constexpr qreal StripShare = 0.45;  // the ruby strip, of a cell
+constexpr qreal StripShare = 0.5;   // the ruby strip, of a cell
 constexpr qreal CentreShare = 1.4;  // the centre strip, of a cell
 constexpr qreal BodyShare = 0.86;   // a character's em, of a cell
-constexpr qreal RubyShare = 0.42;   // a ruby character's em, of a cell
+constexpr qreal RubyShare = 0.46;   // a ruby character's em, of a cell
 constexpr qreal CaptionShare = 0.5; // the centre strip's text, of a cell
 
 char32_t firstCodePoint(QStringView s)
@@ -25,6 +26,11 @@ char32_t firstCodePoint(QStringView s)
     return s[0].unicode();
 }
 
+qsizetype codePointLength(QStringView s, qsizetype i)
+{
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 // Upright characters one em apart, runs of turned ones as a turned line; returns the pen.
 qreal drawColumnText(QPainter& painter, const VerticalText& font, QStringView text, qreal x,
                      qreal top)
@@ -33,13 +39,13 @@ qreal drawColumnText(QPainter& painter, const VerticalText& font, QStringView te
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype j = i;
-        const bool upright = standsUpright(firstCodePoint(text.mid(i)));
-        while (j < text.size() && standsUpright(firstCodePoint(text.mid(j))) == upright)
-            j += text[j].isHighSurrogate() && j + 1 < text.size() ? 2 : 1;
+        const bool turned = font.turns(firstCodePoint(text.mid(i)));
+        while (j < text.size() && font.turns(firstCodePoint(text.mid(j))) == turned)
+            j += codePointLength(text, j);
         const QStringView run = text.mid(i, j - i);
-        if (upright) {
+        if (!turned) {
             for (qsizetype k = 0; k < run.size();) {
-                const qsizetype n = run[k].isHighSurrogate() && k + 1 < run.size() ? 2 : 1;
+                const qsizetype n = codePointLength(run, k);
                 font.drawUpright(painter, run.mid(k, n), QPointF(x, y));
                 y += font.pixelSize();
                 k += n;
@@ -81,6 +87,20 @@ QRectF ManuscriptPainter::Grid::frame() const
 {
     const qreal width = columns * (cell + strip) + centre;
     return QRectF(topRight.x() - width, topRight.y(), width, rows * cell);
+}
+
+QPoint ManuscriptPainter::Grid::cellAt(QPointF point) const
+{
+    if (cell <= 0 || point.y() < topRight.y())
+        return QPoint(-1, -1);
+    const int row = int((point.y() - topRight.y()) / cell);
+    for (int column = 0; column < columns; ++column) {
+        const QRectF c = cellRect(column, 0);
+        // A column's ruby strip belongs to it.
+        if (point.x() >= c.left() && point.x() < c.right() + strip)
+            return QPoint(column, row);
+    }
+    return QPoint(-1, -1);
 }
 
 ManuscriptPainter::Grid ManuscriptPainter::gridFor(const QRectF& area,
@@ -126,13 +146,24 @@ void ManuscriptPainter::paint(QPainter& painter, const QRectF& area, const Sheet
     painter.setPen(inkColor);
     painter.setBrush(inkColor);
     paintCentre(painter, grid, sheet);
-    if (sheet.page) {
-        for (const ManuscriptCell& cell : sheet.page->cells)
-            paintCell(painter, grid, cell, sheet.text);
-        for (const ManuscriptRuby& ruby : sheet.page->rubies)
-            paintRuby(painter, grid, ruby);
-    }
+    const QList<Mark> all = marks(grid, sheet);
+    for (const Mark& mark : all)
+        paintMark(painter, mark);
+    if (VerticalText::drawsOutlines(painter))
+        paintTextLayer(painter, grid, all);
     painter.restore();
+}
+
+QList<ManuscriptPainter::Mark> ManuscriptPainter::marks(const Grid& grid, const Sheet& sheet)
+{
+    prepareFonts(grid.cell);
+    QList<Mark> out;
+    if (!sheet.page)
+        return out;
+    for (const ManuscriptCell& cell : sheet.page->cells)
+        addCellMarks(out, grid, cell, sheet.text);
+    addRubyMarks(out, grid, *sheet.page, sheet.text);
+    return out;
 }
 
 void ManuscriptPainter::paintGrid(QPainter& painter, const Grid& grid)
@@ -179,60 +210,123 @@ void ManuscriptPainter::paintCentre(QPainter& painter, const Grid& grid, const S
     painter.restore();
 }
 
-void ManuscriptPainter::paintCell(QPainter& painter, const Grid& grid, const ManuscriptCell& cell,
-                                  QStringView text)
+void ManuscriptPainter::addCellMarks(QList<Mark>& out, const Grid& grid,
+                                     const ManuscriptCell& cell, QStringView text)
 {
     if (cell.start < 0 || cell.length <= 0 || cell.start + cell.length > text.size())
         return;
     const QStringView chars = text.mid(cell.start, cell.length);
     const QRectF box = grid.cellRect(cell.column, cell.row);
-    const qreal inset = (grid.cell - m_body->pixelSize()) / 2;
-    switch (cell.kind) {
-    case CellKind::Normal:
-    case CellKind::Hanging:
-        if (standsUpright(firstCodePoint(chars))) {
-            m_body->drawUpright(painter, chars, QPointF(box.center().x(), box.top() + inset));
-        } else {
-            const qreal extent = m_body->turnedExtent(chars);
-            m_body->drawTurned(painter, chars,
-                               QPointF(box.center().x(), box.center().y() - extent / 2));
-        }
-        break;
-    case CellKind::DigitPair:
-        painter.setFont(m_body->font());
-        painter.drawText(box, Qt::AlignCenter, chars.toString());
-        break;
-    case CellKind::TurnedLatin: {
+    const qreal em = m_body->pixelSize();
+    Mark m;
+    m.text = chars.toString();
+    m.size = em;
+    m.column = cell.column;
+    m.row = cell.row;
+    m.start = cell.start;
+    const QRectF emBox(box.center().x() - em / 2, box.center().y() - em / 2, em, em);
+    const char32_t first = firstCodePoint(chars);
+    if (cell.kind == CellKind::DigitPair) {
+        m.form = Mark::Across;
+        m.box = box;
+    } else if (cell.kind == CellKind::TurnedLatin || m_body->turns(first)) {
+        m.form = Mark::Turned;
         const qreal extent = m_body->turnedExtent(chars);
-        m_body->drawTurned(painter, chars, QPointF(box.center().x(), box.center().y() - extent / 2));
-        break;
+        m.box = QRectF(emBox.left(), box.center().y() - extent / 2, em, extent);
+    } else if (!m_body->hasGlyph(first)) {
+        // The same box on screen and on paper, where a font's own would differ.
+        m.kind = Mark::Missing;
+        m.box = emBox;
+    } else {
+        m.box = emBox;
     }
-    }
-    paintCellMarks(painter, box, grid.strip, cell);
+    out.append(m);
+    // A cell marked without a kind has the plain 傍点 (the sesame).
+    const MarkStyle right =
+        !cell.dots ? MarkStyle::None : cell.mark == MarkStyle::None ? MarkStyle::Sesame : cell.mark;
+    // On the right in the ruby strip; on the left in the strip of the column beside.
+    const auto addMark = [&](MarkStyle style, qreal x, bool left) {
+        if (style == MarkStyle::None)
+            return;
+        Mark dot;
+        dot.kind = Mark::Dot;
+        dot.style = style;
+        dot.left = left;
+        dot.column = cell.column;
+        dot.row = cell.row;
+        dot.size = grid.cell;
+        const qreal r = grid.cell * 0.1;
+        dot.box = isLineMark(style) ? QRectF(x - r, box.top(), 2 * r, box.height())
+                                    : QRectF(x - r, box.center().y() - r, 2 * r, 2 * r);
+        out.append(dot);
+    };
+    addMark(right, isLineMark(right) ? box.right() + grid.strip * 0.2 : box.right() + grid.strip / 2,
+            false);
+    addMark(cell.leftMark,
+            isLineMark(cell.leftMark) ? box.left() - grid.strip * 0.2 : box.left() - grid.strip * 0.3,
+            true);
 }
 
-void ManuscriptPainter::paintRuby(QPainter& painter, const Grid& grid, const ManuscriptRuby& ruby)
+void ManuscriptPainter::paintMark(QPainter& painter, const Mark& mark)
 {
-    const QRectF strip = grid.rubyRect(ruby.column, ruby.row, std::max(1, ruby.rows));
-    QVarLengthArray<QStringView, 16> chars;
-    const QStringView text(ruby.ruby);
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        chars.append(text.mid(i, n));
-        i += n;
-    }
-    if (chars.isEmpty())
+    switch (mark.kind) {
+    case Mark::Dot:
+        paintMarkShape(painter, mark.style, mark.box, mark.size);
         return;
-    // Spread over the base when it is shorter; centred on it, reaching past it, when longer.
-    const qreal size = m_ruby->pixelSize();
-    const qreal natural = chars.size() * size;
-    qreal step = size;
-    qreal top = strip.center().y() - natural / 2;
-    if (natural < strip.height()) {
-        step = strip.height() / chars.size();
-        top = strip.top() + (step - size) / 2;
+    case Mark::Missing: {
+        painter.save();
+        QPen pen(inkColor);
+        pen.setWidthF(std::max<qreal>(0.5, mark.size / 20));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = mark.size * 0.12;
+        painter.drawRect(mark.box.adjusted(inset, inset / 2, -inset, -inset / 2));
+        painter.restore();
+        return;
     }
-    top = std::max(top, grid.topRight.y());
-    for (qsizetype i = 0; i < chars.size(); ++i)
-        m_ruby->drawUpright(painter, chars[i], QPointF(strip.center().x(), top + i * step));
+    case Mark::Ruby:
+        painter.save();
+        painter.translate(mark.box.center().x(), mark.box.top());
+        painter.scale(mark.size / m_ruby->pixelSize(), mark.size / m_ruby->pixelSize());
+        m_ruby->drawUpright(painter, mark.text, QPointF(0, 0));
+        painter.restore();
+        return;
+    case Mark::Character:
+        break;
+    }
+    switch (mark.form) {
+    case Mark::Upright:
+        m_body->drawUpright(painter, mark.text, QPointF(mark.box.center().x(), mark.box.top()));
+        break;
+    case Mark::Turned:
+        m_body->drawTurned(painter, mark.text, QPointF(mark.box.center().x(), mark.box.top()));
+        break;
+    case Mark::Across: {
+        const QFontMetricsF metrics(m_body->font());
+        const QPointF start(mark.box.center().x() - metrics.horizontalAdvance(mark.text) / 2,
+                            mark.box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+        if (VerticalText::drawsOutlines(painter)) {
+            QPainterPath path;
+            path.addText(start, m_body->font(), mark.text);
+            painter.fillPath(path, inkColor);
+        } else {
+            painter.setFont(m_body->font());
+            painter.drawText(start, mark.text);
+        }
+        break;
+    }
+    }
+}
+
+void ManuscriptPainter::paintTextLayer(QPainter& painter, const Grid& grid,
+                                       const QList<Mark>& marks)
+{
+    for (const Mark& mark : marks) {
+        if (mark.kind != Mark::Character && mark.kind != Mark::Missing)
+            continue;
+        const QRectF cell = grid.cellRect(mark.column, mark.row);
+        const qreal advance = grid.cell / std::max<qsizetype>(1, mark.text.size());
+        TextLayer::drawDown(painter, mark.text, QPointF(cell.center().x(), cell.top()), advance,
+                            grid.cell);
+    }
 }

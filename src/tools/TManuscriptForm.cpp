@@ -90,6 +90,12 @@ TManuscriptForm::TManuscriptForm(EditorContext& context, QWidget* owner)
     connect(PageView, &ManuscriptView::pageStep, this, [this](int delta) { setPage(m_page + delta); });
     connect(PageView, &ManuscriptView::pageJump, this,
             [this](bool toEnd) { setPage(toEnd ? pageCount() - 1 : 0); });
+    // The zoom is kept in the settings file.
+    connect(PageView, &ManuscriptView::zoomChanged, this,
+            [this](qreal zoom) { m_context.state.ManuscriptZoom = qRound(zoom * 100); });
+    connect(PageView, &ManuscriptView::characterClicked, this, [this](qsizetype source) {
+        m_context.textEdit.setCaret(m_context.textEdit.toEditorPosition(int(source)));
+    });
 
     m_reread.setSingleShot(true);
     m_reread.setInterval(RereadDelayMs);
@@ -279,6 +285,7 @@ void TManuscriptForm::closeEvent(QCloseEvent* event)
 void TManuscriptForm::showAtCaret()
 {
     m_caret = m_context.textEdit.toDocumentPosition(m_context.textEdit.caretPosition());
+    PageView->setZoom(m_context.state.ManuscriptZoom / 100.0);
     readText();
 }
 

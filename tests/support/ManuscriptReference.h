@@ -70,7 +70,6 @@ inline QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount,
     QList<Column> columns;
     bool pendingBreak = false;
     const QRegularExpression run(u"\\G[!-~]+(?: [!-~]+)*"_qs);
-    const QRegularExpression digitsOnly(u"^[0-9]+$"_qs);
     const int rows = format.rows;
     int upright = 0;
     bool hung = false;
@@ -96,12 +95,22 @@ inline QList<PlacedCell> modelLayout(const AozoraText& parsed, int* pageCount,
             for (qsizetype j = 0; j < piece.size();) {
                 const QRegularExpressionMatch m = run.match(piece, j);
                 if (m.hasMatch()) {
-                    const CellKind kind = digitsOnly.match(m.captured()).hasMatch()
-                                              ? CellKind::DigitPair
-                                              : CellKind::TurnedLatin;
-                    for (qsizetype u = 0; u < m.capturedLength(); u += 2)
-                        units.append({0, 0, 0, cuts[k] + j + u,
-                                      qMin<qsizetype>(2, m.capturedLength() - u), kind});
+                    // Stretches of digits, of ! and ?, and of the rest; the first two upright.
+                    const QString r = m.captured();
+                    auto kindOf = [](QChar c) {
+                        return (c >= u'0' && c <= u'9') ? 0 : (c == u'!' || c == u'?') ? 1 : 2;
+                    };
+                    for (qsizetype a = 0; a < r.size();) {
+                        qsizetype b = a;
+                        while (b < r.size() && kindOf(r[b]) == kindOf(r[a]))
+                            ++b;
+                        const CellKind kind =
+                            kindOf(r[a]) == 2 ? CellKind::TurnedLatin : CellKind::DigitPair;
+                        for (qsizetype u = a; u < b; u += 2)
+                            units.append(
+                                {0, 0, 0, cuts[k] + j + u, qMin<qsizetype>(2, b - u), kind});
+                        a = b;
+                    }
                 } else {
                     const qsizetype len = piece[j].isHighSurrogate() && j + 1 < piece.size() &&
                                                   piece[j + 1].isLowSurrogate()

@@ -98,8 +98,8 @@ void TestManuscriptLayout::cells_data()
         << u"2026年"_qs << u"0=0/0/0D 1=0/0/0D 2=0/0/1D 4=0/0/2N"_qs << 1;
     QTest::newRow("an odd digit sits alone")
         << u"第123話"_qs << u"1=0/0/1D 3=0/0/2D 4=0/0/3N"_qs << 1;
-    QTest::newRow("latin turned two to a cell, spaces within")
-        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 5=0/0/2L 6=0/0/3N 7=0/0/4N 8=0/0/5L"_qs << 1;
+    QTest::newRow("latin turned two to a cell, spaces within, digits upright")
+        << u"Qt 6.4で a"_qs << u"0=0/0/0L 2=0/0/1L 3=0/0/2D 4=0/0/3L 5=0/0/4D 6=0/0/5N 7=0/0/6N 8=0/0/7L"_qs << 1;
     QTest::newRow("digits after a full column start the next")
         << (column + u"12"_qs) << u"20=0/1/0D"_qs << 1;
     QTest::newRow("small kana take a cell") << u"きゃっと"_qs << u"1=0/0/1N 2=0/0/2N"_qs << 1;

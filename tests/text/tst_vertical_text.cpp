@@ -135,6 +135,48 @@ private Q_SLOTS:
         QVERIFY(runs[2].positions()[0].y() > runs[1].positions()[0].y());
     }
 
+    // A combining mark or variation selector is shaped with the character before it, in that
+    // character's font, whichever font has the mark itself.
+    void marksStayWithTheirBase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("voiced mark") << QStringLiteral("が");
+        QTest::newRow("text presentation") << QStringLiteral("⠿︎");
+        QTest::newRow("ideographic variation") << QStringLiteral("葛󠄀");
+    }
+
+    void marksStayWithTheirBase()
+    {
+        QFETCH(QString, text);
+        const VerticalText vertical(VerticalText::minchoFont(), 40);
+        const QList<QGlyphRun> runs = vertical.upright(text, QPointF(0, 0));
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].rawFont().familyName(), vertical.fontFor(text[0].unicode()).familyName());
+    }
+
+    // A Tr character is turned exactly where the column would otherwise show its horizontal
+    // glyph: where vertical shaping leaves the font's nominal glyph.
+    void trTurnsWithoutVerticalForm()
+    {
+        const VerticalText text(VerticalText::minchoFont(), 40);
+        const QRawFont font = text.primaryFont();
+        int with = 0;
+        int without = 0;
+        for (char32_t c = 0x2000; c < 0xFFFE; ++c) {
+            if (verticalOrientation(c) != VerticalOrientation::TransformedTurned ||
+                !font.supportsCharacter(c))
+                continue;
+            const QString s = QString::fromUcs4(&c, 1);
+            const QList<QGlyphRun> runs = text.upright(s, QPointF(0, 0));
+            const bool vertical = runs.size() == 1 &&
+                                  runs[0].glyphIndexes() != font.glyphIndexesForString(s);
+            QVERIFY2(text.turns(c) == !vertical, qPrintable(s));
+            ++(vertical ? with : without);
+        }
+        QVERIFY(with > 0);
+        QVERIFY2(without > 0, "the font has a vertical form for every Tr character");
+    }
+
     void orientation_data()
     {
         QTest::addColumn<uint>("ch");
@@ -153,6 +195,20 @@ private Q_SLOTS:
         QTest::newRow("half-width katakana") << uint(U'ｱ') << false;
         QTest::newRow("Greek") << uint(U'α') << false;
         QTest::newRow("half-width full stop") << uint(U'｡') << false;
+        // Unicode's Vertical_Orientation, not a table of our own.
+        QTest::newRow("therefore (U)") << uint(U'∴') << true;
+        QTest::newRow("because (U)") << uint(U'∵') << true;
+        QTest::newRow("infinity (U)") << uint(U'∞') << true;
+        QTest::newRow("arc (U)") << uint(U'⌒') << true;
+        QTest::newRow("full-width less-than (R)") << uint(U'＜') << false;
+        QTest::newRow("full-width greater-than (R)") << uint(U'＞') << false;
+        QTest::newRow("full-width semicolon (Tr)") << uint(U'；') << true;
+        QTest::newRow("exclamation mark (R)") << uint(U'!') << false;
+        // The documented exceptions: vertical forms where the property turns them.
+        QTest::newRow("horizontal bar") << uint(U'―') << true;
+        QTest::newRow("em dash") << uint(U'—') << true;
+        QTest::newRow("ellipsis") << uint(U'…') << true;
+        QTest::newRow("two-dot leader") << uint(U'‥') << true;
     }
 
     void orientation()

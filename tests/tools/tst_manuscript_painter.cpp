@@ -54,6 +54,7 @@ bool isInk(QRgb p)
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
+Q_DECLARE_METATYPE(ManuscriptPage)
 
 class TestManuscriptPainter : public QObject
 {
@@ -190,6 +191,155 @@ private Q_SLOTS:
             for (int x = centre.left(); x <= centre.right(); ++x)
                 ink += isInk(numbered.pixel(x, y)) ? 1 : 0;
         QVERIFY(ink > 50);
+    }
+
+    // How each character stands: the property from ICU, its few exceptions, a box for a
+    // character no font has, and 縦中横 pairs side by side.
+    void orientation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("form");
+        using M = ManuscriptPainter::Mark;
+        auto row = [](const char* name, const QString& text, int kind, int form) {
+            QTest::newRow(name) << text << kind << form;
+        };
+        row("therefore", QStringLiteral("∴"), M::Character, M::Upright);
+        row("because", QStringLiteral("∵"), M::Character, M::Upright);
+        row("infinity", QStringLiteral("∞"), M::Character, M::Upright);
+        row("arc", QStringLiteral("⌒"), M::Character, M::Upright);
+        row("full-width less-than", QStringLiteral("＜"), M::Character, M::Turned);
+        row("full-width greater-than", QStringLiteral("＞"), M::Character, M::Turned);
+        // Tr, and the Mincho has no vertical form for it: turned.
+        row("full-width semicolon", QStringLiteral("；"), M::Character, M::Turned);
+        row("bracket (vertical form)", QStringLiteral("「"), M::Character, M::Upright);
+        row("dash (exception)", QStringLiteral("―"), M::Character, M::Upright);
+        row("ellipsis (exception)", QStringLiteral("…"), M::Character, M::Upright);
+        row("Greek", QStringLiteral("α"), M::Character, M::Turned);
+        row("kanji", QStringLiteral("漢"), M::Character, M::Upright);
+        row("no font has it", QStringLiteral("\U000FFFFD"), M::Missing, M::Upright);
+    }
+
+    void orientation()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(int, form);
+        ManuscriptPage page;
+        page.cells = {cell(7, 3, 0, text.size())};
+        ManuscriptPainter painter;
+        const ManuscriptPainter::Grid grid = ManuscriptPainter::gridFor(QRectF(0, 0, 1400, 1000));
+        ManuscriptPainter::Sheet sheet;
+        sheet.page = &page;
+        sheet.text = text;
+        const QList<ManuscriptPainter::Mark> marks = painter.marks(grid, sheet);
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(int(marks[0].kind), kind);
+        QCOMPARE(int(marks[0].form), form);
+        QCOMPARE(marks[0].text, text);
+        // In its own cell.
+        QVERIFY(grid.cellRect(7, 3).adjusted(-1, -1, 1, 1).contains(marks[0].box));
+    }
+
+    // Rubies never overlap one another, a dot or the frame; a reading reaches over a
+    // neighbour by one ruby character at most, and is set no smaller than the floor.
+    void rubiesDoNotCollide_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<ManuscriptPage>("page");
+        QTest::addColumn<int>("drawn"); // ruby characters drawn; -1: some, not all
+        auto column = [](const QString& text, int column, int firstRow) {
+            ManuscriptPage p;
+            for (int i = 0; i < text.size(); ++i)
+                p.cells.append(cell(column, firstRow + i, i, 1));
+            p.columnCount = column + 1;
+            return p;
+        };
+        ManuscriptPage spread = column(QStringLiteral("漢字"), 0, 0);
+        spread.rubies = {ManuscriptRuby{0, 0, 2, QStringLiteral("かんじ")}};
+        QTest::newRow("shorter than its base") << QStringLiteral("漢字") << spread << 3;
+
+        ManuscriptPage betweenKana = column(QStringLiteral("あ漢い"), 3, 5);
+        betweenKana.rubies = {ManuscriptRuby{3, 6, 1, QStringLiteral("かんかんかん")}};
+        QTest::newRow("long, between kana") << QStringLiteral("あ漢い") << betweenKana << 6;
+
+        ManuscriptPage betweenKanji = column(QStringLiteral("山漢川"), 3, 5);
+        betweenKanji.rubies = {ManuscriptRuby{3, 6, 1, QStringLiteral("かんかん")}};
+        QTest::newRow("long, between kanji") << QStringLiteral("山漢川") << betweenKanji << -1;
+
+        ManuscriptPage neighbours = column(QStringLiteral("東京都"), 2, 0);
+        neighbours.rubies = {ManuscriptRuby{2, 0, 1, QStringLiteral("ひがしひがし")},
+                             ManuscriptRuby{2, 1, 1, QStringLiteral("みやこみやこ")},
+                             ManuscriptRuby{2, 2, 1, QStringLiteral("とと")}};
+        QTest::newRow("long readings side by side") << QStringLiteral("東京都") << neighbours << -1;
+
+        ManuscriptPage foot = column(QStringLiteral("あ漢"), 4, 18);
+        foot.rubies = {ManuscriptRuby{4, 19, 1, QStringLiteral("ながいよみ")}};
+        QTest::newRow("at the column's foot") << QStringLiteral("あ漢") << foot << 5;
+
+        ManuscriptPage head = column(QStringLiteral("漢あ"), 4, 0);
+        head.rubies = {ManuscriptRuby{4, 0, 1, QStringLiteral("ながいよみ")}};
+        QTest::newRow("at the column's head") << QStringLiteral("漢あ") << head << 5;
+
+        ManuscriptPage dots = column(QStringLiteral("点あ"), 6, 2);
+        dots.cells[0].dots = true;
+        dots.cells[1].dots = true;
+        dots.rubies = {ManuscriptRuby{6, 2, 1, QStringLiteral("てんてん")}};
+        QTest::newRow("with dots on the base and below") << QStringLiteral("点あ") << dots << 4;
+
+        ManuscriptPage huge = column(QStringLiteral("長"), 8, 3);
+        huge.rubies = {ManuscriptRuby{8, 3, 1, QString(200000, u'な')}};
+        QTest::newRow("200,000 characters") << QStringLiteral("長") << huge << -1;
+    }
+
+    void rubiesDoNotCollide()
+    {
+        QFETCH(QString, text);
+        QFETCH(ManuscriptPage, page);
+        QFETCH(int, drawn);
+        ManuscriptPainter painter;
+        const ManuscriptPainter::Grid grid = ManuscriptPainter::gridFor(QRectF(0, 0, 1400, 1000));
+        ManuscriptPainter::Sheet sheet;
+        sheet.page = &page;
+        sheet.text = text;
+        const QList<ManuscriptPainter::Mark> marks = painter.marks(grid, sheet);
+        QList<ManuscriptPainter::Mark> rubies;
+        QList<QRectF> others;
+        for (const auto& m : marks) {
+            if (m.kind == ManuscriptPainter::Mark::Ruby)
+                rubies << m;
+            else
+                others << m.box;
+        }
+        qsizetype readingLength = 0;
+        for (const ManuscriptRuby& r : page.rubies)
+            readingLength += r.ruby.size();
+        if (drawn >= 0)
+            QCOMPARE(rubies.size(), drawn);
+        else
+            QVERIFY(rubies.size() > 0 && rubies.size() < readingLength);
+        const qreal natural = rubies.value(0).size;
+        for (const ManuscriptRuby& r : page.rubies) {
+            const QRectF base = grid.rubyRect(r.column, r.row, r.rows);
+            for (const auto& m : rubies)
+                if (m.column == r.column && m.row == r.row) {
+                    // One ruby character (at the size it would have) at most beyond its base.
+                    const qreal own = grid.cell * 0.46;
+                    QVERIFY2(m.box.top() >= base.top() - own - 0.01 &&
+                                 m.box.bottom() <= base.bottom() + own + 0.01,
+                             qPrintable(r.ruby.left(10)));
+                }
+        }
+        for (qsizetype i = 0; i < rubies.size(); ++i) {
+            const QRectF a = rubies[i].box.adjusted(0.01, 0.01, -0.01, -0.01);
+            QVERIFY(rubies[i].size >= ManuscriptPainter::RubyFloor * natural - 0.01);
+            QVERIFY2(a.top() >= grid.frame().top() && a.bottom() <= grid.frame().bottom(),
+                     "a ruby past the frame");
+            for (qsizetype j = i + 1; j < rubies.size(); ++j)
+                QVERIFY2(!a.intersects(rubies[j].box), "two ruby characters overlap");
+            for (const QRectF& o : others)
+                QVERIFY2(!a.intersects(o), "a ruby over a character or a dot");
+        }
     }
 
 private:
