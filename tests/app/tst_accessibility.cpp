@@ -55,13 +55,13 @@ private Q_SLOTS:
     {
         MainFormFixture f;
         f.form().show();
-        const QList<Found> found = tree(&f.form());
         QStringList names;
-        for (const Found& item : found) {
-            if (item.object == f.form().TextEdit || item.object == f.form().CommandEdit) {
-                QCOMPARE(item.role, QAccessible::EditableText);
-                names << item.name;
-            }
+        for (QWidget* editor : {static_cast<QWidget*>(f.form().TextEdit),
+                                static_cast<QWidget*>(f.form().CommandEdit)}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(editor);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::EditableText);
+            names << a->text(QAccessible::Name);
         }
         QCOMPARE(names, (QStringList{QStringLiteral("本文"), QStringLiteral("コマンド")}));
     }
