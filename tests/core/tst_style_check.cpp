@@ -81,7 +81,10 @@ void TestStyleCheck::rules_data()
            u"［＃ここから２字下げ］\r\n引用の一。\r\n引用の二。\r\n［＃ここで字下げ終わり］\r\n"
            u"［＃ここから大見出し］\r\n第二部\r\n［＃ここで大見出し終わり］\r\n"
            u"三段落。\r\n　四段落。"_qs
-        << QStringList{u"13:1 Indent"_qs};
+        << QStringList{u"2:11 UnknownNotation ［＃「第一章」は中見出し］"_qs,
+                       u"3:2 UnknownNotation ［＃「序」は小見出し］"_qs,
+                       u"10:1 UnknownNotation ［＃ここから大見出し］"_qs,
+                       u"12:1 UnknownNotation ［＃ここで大見出し終わり］"_qs, u"13:1 Indent"_qs};
     QTest::newRow("a page break among indented paragraphs")
         << u"　一。\r\n　二。\r\n［＃改ページ］\r\n　三。"_qs << QStringList{};
     QTest::newRow("no indent is the usual: nothing")

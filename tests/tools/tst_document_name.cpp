@@ -76,7 +76,10 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!window.printing(), 60000);
         }
         QVERIFY(f.dialogs().errors().isEmpty());
-        QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), fileName);
+        // The manuscript names the work, as its 柱 does: the file's name without .txt.
+        const QString title =
+            manuscript && fileName.endsWith(QLatin1String(".txt")) ? fileName.chopped(4) : fileName;
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), title);
         QCOMPARE(pdfInfo(pdf, QStringLiteral("Creator")), QStringLiteral("Korvan"));
     }
 
@@ -89,15 +92,15 @@ private Q_SLOTS:
         f.runCommand(QStringLiteral("genko>>"));
         TManuscriptForm* form = f.form().ManuscriptForm;
         QVERIFY(form && form->pages());
-        QCOMPARE(form->pages()->title(), QStringLiteral("前.txt"));
+        QCOMPARE(form->pages()->title(), QStringLiteral("前"));
         saveAs(f, f.folder() + QStringLiteral("後.txt"));
-        QCOMPARE(form->pages()->title(), QStringLiteral("後.txt"));
+        QCOMPARE(form->pages()->title(), QStringLiteral("後"));
         // And so does what it writes from them.
         const QString pdf = f.folder() + QStringLiteral("sheets.pdf");
         f.dialogs().answerFile(pdf);
         form->PdfButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
-        QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("後.txt"));
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("後"));
         const QStringList words = pageTexts(pdf).value(0);
         QVERIFY2(words.join(QString()).contains(QStringLiteral("後")),
                  qPrintable(words.join(u' ')));

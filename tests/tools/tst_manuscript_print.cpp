@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     // The first print takes JIS B4 where the printer the dialog opens on has it, A4 otherwise,
-    // landscape both; "PDF に保存" writes the same paper.
+    // landscape both; "PDF に保存" writes the standard sheet's own paper whatever the printer.
     void paperFollowsThePrinter_data()
     {
         QTest::addColumn<QString>("queue");
@@ -181,7 +181,9 @@ private Q_SLOTS:
         form->PdfButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form->printerObject().printing(), 60000);
         QVERIFY(f.dialogs().errors().isEmpty());
-        QVERIFY(comparePages(pdf, upright.transposed(), form->pageCount()));
+        // A file is no printer's: the standard sheet's own paper, JIS B4 landscape, either way.
+        const QSizeF b4 = QPageSize(QPageSize::JisB4).size(QPageSize::Point);
+        QVERIFY(comparePages(pdf, b4.transposed(), form->pageCount()));
     }
 
     // A paper chosen in the dialog wins over the printer's B4 and stays for the next print.
