@@ -95,8 +95,8 @@ private Q_SLOTS:
 
         QVERIFY2(m_session->startProgram({writeSheets()}), "the program's window did not appear");
         m_session->click(kFileMenuX, kMenuY);
-        // From the first menu to the last, then its last item.
-        for (const char* key : {"Left", "Up", "Return"})
+        // From the first menu to the last, then the item above its last (the command list).
+        for (const char* key : {"Left", "Up", "Up", "Return"})
             m_session->key(QLatin1String(key));
         const QString window = m_session->waitForWindow(QStringLiteral("^原稿用紙 1 / 3$"), 20000);
         QVERIFY2(!window.isEmpty(), "ツール → 原稿用紙 did not open the window on the first sheet");
