@@ -24,29 +24,6 @@ bool isBreak(char16_t c)
     return c == u'\n' || c == u'\r';
 }
 
-// The mark a 「X」 note's tail sets: に傍点, の左に傍線, は縦中横 …
-std::optional<Annotation> markNamed(QStringView tail)
-{
-    Annotation a;
-    if (tail == u"は縦中横") {
-        a.kind = Annotation::Upright;
-        return a;
-    }
-    a.kind = Annotation::Dots;
-    if (tail.startsWith(u"の左に")) {
-        a.left = true;
-        tail = tail.sliced(3);
-    } else if (tail.startsWith(u'に')) {
-        tail = tail.sliced(1);
-    } else {
-        return std::nullopt;
-    }
-    a.mark = markStyleNamed(tail);
-    if (a.mark == MarkStyle::None)
-        return std::nullopt;
-    return a;
-}
-
 // The mark a range note opens: 傍点, 左に傍線, 縦中横 …
 std::optional<Annotation> rangeNamed(QStringView name)
 {
@@ -64,6 +41,18 @@ std::optional<Annotation> rangeNamed(QStringView name)
     if (a.mark == MarkStyle::None)
         return std::nullopt;
     return a;
+}
+
+// The mark a 「X」 note's tail sets: に傍点, の左に傍線, は縦中横 …
+std::optional<Annotation> markNamed(QStringView tail)
+{
+    if (tail == u"は縦中横")
+        return rangeNamed(u"縦中横");
+    if (tail.startsWith(u"の左に"))
+        return rangeNamed(tail.sliced(1));
+    if (tail.startsWith(u'に') && tail != u"に縦中横")
+        return rangeNamed(tail.sliced(1));
+    return std::nullopt;
 }
 
 struct Layout
