@@ -19,6 +19,34 @@ static qsizetype listedLines(qsizetype n)
 }
 
 // The input is read both as a file being opened and, as UTF-16, as the text of a document.
+// A cell holds one character (a pair of half-width ones), and after it only the combining marks
+// and variation selectors that stay with it; a 縦中横 note's text may be longer.
+bool onlyMarksBeyondBase(QStringView cell, CellKind kind)
+{
+    if (kind == CellKind::DigitPair)
+        return true;
+    qsizetype i = kind == CellKind::TurnedLatin ? std::min<qsizetype>(2, cell.size())
+                  : cell.size() >= 2 && cell[0].isHighSurrogate() && cell[1].isLowSurrogate() ? 2
+                                                                                              : 1;
+    while (i < cell.size()) {
+        char32_t u = cell[i].unicode();
+        qsizetype n = 1;
+        if (cell[i].isHighSurrogate() && i + 1 < cell.size() && cell[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(cell[i], cell[i + 1]);
+            n = 2;
+        }
+        const QChar::Category category = QChar::category(u);
+        const bool mark = (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF) ||
+                          category == QChar::Mark_NonSpacing ||
+                          category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        if (!mark)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -83,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ManuscriptCell& c : page.cells) {
             for (; next < c.start; ++next)
                 FUZZ_CHECK(bare[next] == u'\n' || bare[next] == u'\r');
-            FUZZ_CHECK(c.length >= 1 && c.length <= 2 && c.column < page.columnCount);
+            FUZZ_CHECK(c.length >= 1 && c.column < page.columnCount);
+            FUZZ_CHECK(onlyMarksBeyondBase(QStringView(bare).mid(c.start, c.length), c.kind));
             FUZZ_CHECK(c.row < manuscript::Rows || c.kind == CellKind::Hanging);
             FUZZ_CHECK(layout.pageOf(c.start) == p);
             next = c.start + c.length;
