@@ -190,9 +190,11 @@ void TestWayland::searchWindowPlaceKept()
         start(settingsLines({{"SearchFormTop", 31}, {"SearchFormLeft", 32}}));
     QVERIFY(session);
     QVERIFY2(session->startProgram(), "the program's window did not appear");
-    const WaylandSession::Window main = session->waitForWindow(QStringLiteral("^Korvan - "));
-    // The toolbar's "検索" button.
-    QVERIFY(session->click(main.content.topLeft() + QPoint(112, 36)));
+    // Ctrl+F acts as the toolbar's 検索 button; the keys go where the keyboard is, so the
+    // main window must hold it first.
+    const WaylandSession::Window main = session->waitForFocus(QStringLiteral("^Korvan - "));
+    QVERIFY2(main.id != 0, "the main window did not take the keyboard");
+    session->key(QStringLiteral("ctrl+f"));
     WaylandSession::Window search = session->waitForWindow(QStringLiteral("^Korvan Search$"));
     QVERIFY2(search.id != 0, "the search window did not open");
     // Its search field takes what is typed.
