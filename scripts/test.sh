@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that clones in other folders share compiled objects.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# With debug info the folder would be part of every key; leave it out (scripts/build.sh says why).
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 quick=false
 if [ "${1:-}" = --quick ]; then
     quick=true
